@@ -1,0 +1,17 @@
+#pragma once
+// Decoding the arguments of the task commands, with the shell's argument errors.
+#include "records.hpp"
+#include "shell/core/call.hpp"
+
+#include <expected>
+#include <string>
+
+namespace caseloom {
+
+// The "installation" argument of collect_data_and_launch_app.
+std::expected<ZtlInstallation, std::string> decode_installation_arg(const shell::Call& call);
+
+// The "targetPath" argument of collect_data_and_launch_app: any JSON string.
+std::expected<std::string, std::string> decode_target_path_arg(const shell::Call& call);
+
+}  // namespace caseloom

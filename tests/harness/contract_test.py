@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The harness's own contract: arguments, output lines and exit codes."""
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+INVOKE = os.environ["CASELOOM_INVOKE"]
+
+
+def invoke(*args):
+    return subprocess.run([INVOKE, *args], capture_output=True, text=True, timeout=60)
+
+
+class HarnessContract(unittest.TestCase):
+    def test_unknown_name_is_rejected_with_exit_1(self):
+        run = invoke("Get_os_username")
+        self.assertEqual(run.stdout, 'reject "Command Get_os_username not found"\n')
+        self.assertEqual(run.returncode, 1)
+
+    def test_argument_errors_reach_the_caller_exactly(self):
+        prefix = "invalid args `{}` for command `collect_data_and_launch_app`: "
+        installation = {"version": "1", "executable_path": "/x", "app_data_path": "",
+                        "launch_type": "ZTL"}
+        cases = [
+            (["{}"], prefix.format("installation")
+             + "command collect_data_and_launch_app missing required key installation"),
+            (["--bytes"], prefix.format("installation")
+             + "command collect_data_and_launch_app expected a value for key installation"
+             " but the IPC call used a bytes payload"),
+            ([json.dumps({"installation": installation, "targetPath": 5})],
+             prefix.format("targetPath") + "invalid type: integer `5`, expected a string"),
+        ]
+        for args, text in cases:
+            run = invoke("collect_data_and_launch_app", *args)
+            self.assertEqual(run.stdout, "reject " + json.dumps(text) + "\n")
+            self.assertEqual(run.returncode, 1)
+
+    def test_any_json_value_gets_an_answer(self):
+        for args in ["null", "[]", "3", '"text"', '{"installation":{"launch_type":{"a":1,"b":2}}}',
+                     '{"installation":[[],[],[],[],[]]}', '{"installation":' + "[" * 500 + "]" * 500 + "}"]:
+            run = invoke("collect_data_and_launch_app", args)
+            self.assertEqual(run.returncode, 1, args)
+            self.assertTrue(run.stdout.startswith('reject "invalid args `installation`'), run.stdout)
+
+    def test_bad_usage_exits_2_with_a_message(self):
+        for args in [[], ["get_os_username", "{not json"], ["a", "b", "c"]]:
+            run = invoke(*args)
+            self.assertEqual(run.returncode, 2, args)
+            self.assertEqual(run.stdout, "")
+            self.assertIn("caseloom-invoke:", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
