@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and passes every test: the optimised build (unit, harness, page and
+# end-to-end tests), then the AddressSanitizer + UndefinedBehaviorSanitizer build (unit and
+# harness tests). Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev
+
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -LE 'page|e2e'
