@@ -1,0 +1,144 @@
+#include "collection.hpp"
+
+#include "bug_report_copy.hpp"
+#include "folder_copy.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+#include "platform/text.hpp"
+#include "prefs_check.hpp"
+#include "shell/core/runtime.hpp"
+#include "status_update.hpp"
+#include "support_layout.hpp"
+
+#include <vector>
+
+namespace caseloom {
+namespace {
+
+// The machine-wide renderer logs: a fixed text, also where nothing of that name exists.
+constexpr std::string_view machine_log_source = "C:\\ProgramData\\Lumatrace\\Log";
+
+// Copies the built-in logs and the bug report from the preferences folder and remembers, in
+// `check`, each copy that succeeded.
+void copy_from_prefs_folder(const shell::ShellHandle& handle, const ZtlInstallation& installation,
+                            const std::string& target_path, PrefsCheckInput& check) {
+    const auto send = [&](std::string_view text) { send_status(handle, text); };
+    const std::string& prefs = installation.app_data_path;
+
+    const std::string log_source = platform::join_path(prefs, support_layout::built_in_log_source);
+    if (!platform::path_exists(log_source)) {
+        send("Initial built-in Lumatrace log path not found: " + platform::path_text(log_source));
+    } else {
+        const std::string log_copy = platform::join_path(
+            target_path,
+            support_layout::built_in_log_copy(check.short_label, installation.version));
+        if (auto copied = copy_dir_recursive(log_source, log_copy)) {
+            send("Initial built-in Lumatrace logs copied.");
+            check.copied_log_folder = log_copy;
+        } else {
+            send("Initial Lumatrace log copy failed: " + copied.error());
+        }
+    }
+
+    const std::string report_source = platform::join_path(prefs, support_layout::bug_report_source);
+    if (!platform::path_exists(report_source)) {
+        send("Initial bug report not found: " + platform::path_text(report_source));
+        return;
+    }
+    BugReportCopies copies = copy_bug_report_twice(report_source, target_path);
+    if (copies.plain) {
+        send("Initial _BugReport.txt copied.");
+        check.copied_report = std::move(copies.plain_path);
+    } else {
+        send("Failed to copy initial _BugReport.txt.");
+    }
+    if (!copies.stamped_path) return;
+    if (copies.stamped) {
+        send("Initial timestamped bug report copied.");
+        check.copied_stamped_report = std::move(copies.stamped_path);
+    } else {
+        send("Failed to copy initial timestamped bug report.");
+    }
+}
+
+void copy_machine_logs(const shell::ShellHandle& handle, const std::string& target_path) {
+    send_status(handle, "Copying global Lumatrace logs");
+    if (!platform::path_exists(machine_log_source)) {
+        send_status(handle,
+                    "Global Lumatrace log path not found: " + std::string(machine_log_source));
+        return;
+    }
+    if (auto copied = copy_dir_recursive(machine_log_source,
+                                         platform::join_path(target_path, "Lumatrace Log"));
+        !copied)
+        send_status(handle, "Failed to copy global Lumatrace logs: " + copied.error());
+}
+
+}  // namespace
+
+std::expected<CollectResult, std::string> collect_data_and_launch_app(
+    const shell::ShellHandle& app_handle, ZtlInstallation installation, std::string target_path) {
+    const auto send = [&](std::string_view text) { send_status(app_handle, text); };
+
+    if (auto created = platform::create_dir_all(target_path); !created)
+        return std::unexpected("Failed to create target directory: " + created.error());
+    send("Using target directory: " + platform::path_text(target_path));
+
+    const std::string_view long_name = long_label(installation.launch_type);
+    const std::string_view short_name = short_label(installation.launch_type);
+    send("Attempting initial log copy for " + std::string(long_name) + " " + installation.version);
+
+    const std::string console_log_path = platform::join_path(
+        target_path, support_layout::console_log(short_name, installation.version));
+    PrefsCheckInput check{
+        .shell_handle = app_handle,
+        .console_log_path = console_log_path,
+        .initial_prefs_path = installation.app_data_path,
+        .target_dir = target_path,
+        .short_label = std::string(short_name),
+        .version = installation.version,
+        .copied_log_folder = std::nullopt,
+        .copied_report = std::nullopt,
+        .copied_stamped_report = std::nullopt,
+    };
+
+    if (installation.app_data_path.empty())
+        send("App data path invalid, skipping initial log copy.");
+    else
+        copy_from_prefs_folder(app_handle, installation, target_path, check);
+
+    copy_machine_logs(app_handle, target_path);
+
+    send("Generating system info...");
+    const std::string report_path = platform::join_path(target_path, "SystemInfo.nfo");
+    if (auto started = platform::spawn_detached(
+            "msinfo32", {"/nfo", platform::is_valid_utf8(report_path) ? report_path : ""});
+        !started)
+        return std::unexpected("Failed to spawn msinfo32: " + started.error());
+
+    send("Launching " + std::string(long_name) + " " + installation.version + "...");
+    const std::vector<std::string> options{
+        "g_console=true",
+        "g_licenseDiagnostic=true",
+        "g_proxyDebugging=true",
+        "g_warning=true",
+        "g_logfile=" + platform::path_text(console_log_path),
+    };
+    if (auto launched = platform::spawn_detached(installation.executable_path, options); !launched)
+        return std::unexpected("Failed to launch " + std::string(long_name) + ": " +
+                               launched.error());
+
+    app_handle.runtime().spawn("verify_prefs_path", [check = std::move(check)]() mutable {
+        verify_prefs_path(std::move(check));
+    });
+
+    return CollectResult{
+        .message_part1 = std::string(long_name) + " launch initiated.\n\nZip the ",
+        .folder_name = platform::path_text(platform::last_component(target_path)),
+        .message_part2 =
+            " folder on your Desktop when complete and send it back to Velmora Support.",
+    };
+}
+
+}  // namespace caseloom

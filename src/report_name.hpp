@@ -1,0 +1,23 @@
+#pragma once
+// The name under which the bug report is copied a second time, stamped with its last-write time.
+#include "platform/local_time.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace caseloom {
+
+// The day followed by its English ordinal suffix: 1st, 2nd, 3rd, 4th … 11th, 12th, 13th … 21st.
+std::string day_with_ordinal(std::uint32_t day);
+
+// "_BugReport (<Month> <day_with_ordinal> <yyyy> - <HHMM>).txt"; seconds are dropped.
+std::string timestamped_report_name(const platform::LocalDateTime& local);
+
+// The stamped name for the report at `report`, from its last-write time (links followed) in
+// local time; the error when its metadata cannot be read.
+std::expected<std::string, std::string> timestamped_report_name_of(
+    const std::filesystem::path& report);
+
+}  // namespace caseloom
