@@ -27,8 +27,12 @@ fs::path& root() {
     static fs::path instance;
     return instance;
 }
-fs::path source() { return root() / "source"; }
-fs::path destination() { return root() / "copy"; }
+fs::path source() {
+    return root() / "source";
+}
+fs::path destination() {
+    return root() / "copy";
+}
 
 void write_file(const fs::path& path, std::size_t size, std::mt19937_64& random) {
     std::string content(size, '\0');
@@ -52,8 +56,8 @@ std::uintmax_t build_tree() {
                                 ("session-" + std::to_string(i / 10 % 5)) /
                                 ("part-" + std::to_string(i / 50 % 4));
         fs::create_directories(folder);
-        const bool large = i % (file_count / large_count) == 0 && i / (file_count / large_count) <
-                                                                      large_count;
+        const bool large =
+            i % (file_count / large_count) == 0 && i / (file_count / large_count) < large_count;
         const std::size_t size = large ? large_size : small_size(random);
         write_file(folder / ((large ? "dump-" : "render-") + std::to_string(i) + ".log"), size,
                    random);
@@ -79,7 +83,8 @@ void BM_copy_dir_recursive(benchmark::State& state) {
 }
 
 void BM_cp_r(benchmark::State& state) {
-    const std::string command = "cp -r '" + source().string() + "' '" + destination().string() + "'";
+    const std::string command =
+        "cp -r '" + source().string() + "' '" + destination().string() + "'";
     for (auto _ : state) {
         state.PauseTiming();
         fresh_destination();
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
         bench->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->UseRealTime();
         bench->ReportAggregatesOnly(true);
     }
-    benchmark::AddCustomContext("tree", std::to_string(file_count) + " files, " +
-                                            std::to_string(bytes >> 20) + " MiB");
+    benchmark::AddCustomContext(
+        "tree", std::to_string(file_count) + " files, " + std::to_string(bytes >> 20) + " MiB");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

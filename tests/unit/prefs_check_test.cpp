@@ -92,8 +92,12 @@ class PrefsCheck : public ::testing::Test {
         };
     }
 
-    // Starts the check as the collection does and waits until it has ended.
-    std::vector<std::string> run(PrefsCheckInput check) {
+    // Starts the check as the collection does, on a runtime of its own, and waits until it has
+    // ended: its texts.
+    static std::vector<std::string> run(PrefsCheckInput check) {
+        shell::Runtime runtime;
+        const auto sink = std::make_shared<RecordingSink>();
+        check.shell_handle = shell::ShellHandle(sink, runtime);
         runtime.spawn("verify_prefs_path", [check = std::move(check)]() mutable {
             verify_prefs_path(std::move(check), short_delay);
         });
@@ -101,24 +105,36 @@ class PrefsCheck : public ::testing::Test {
         return texts_of(*sink);
     }
 
-    std::vector<std::string> started_and_found(const std::string& folder) const {
-        return {"Starting preference path check (5s delay)...",
-                "Checking console log for actual preferences path...",
-                "Found actual prefs path: " + folder};
+    // The texts up to the reported folder, then `parts` one after the other.
+    static std::vector<std::string> found_then(const std::string& folder,
+                                               const std::vector<std::vector<std::string>>& parts) {
+        std::vector<std::string> texts{"Starting preference path check (5s delay)...",
+                                       "Checking console log for actual preferences path...",
+                                       "Found actual prefs path: " + folder};
+        for (const auto& part : parts) texts.insert(texts.end(), part.begin(), part.end());
+        return texts;
     }
 
-    static std::vector<std::string> concat(std::vector<std::string> a,
-                                           const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
+    inline static const std::vector<std::string> mismatch{
+        "Preference path mismatch detected! Correcting copied logs..."};
+    inline static const std::vector<std::string> removed_all{
+        "Removed initially copied Lumatrace logs.",
+        "Removed initially copied _BugReport.txt.",
+        "Removed initially copied timestamped bug report.",
+    };
+    inline static const std::vector<std::string> recopied_all{
+        "Re-copied Lumatrace logs from correct path.",
+        "Re-copied _BugReport.txt from correct path.",
+        "Re-copied timestamped bug report from correct path.",
+    };
 
     const std::string initial_stamp = "_BugReport (March 3rd 2025 - 0907).txt";
     const std::string reported_stamp = "_BugReport (October 22nd 2024 - 1430).txt";
     testing::ScopedEnv tz{"TZ", "UTC"};
     TempTree tree;
+    // Only to build inputs: `run` gives every check a runtime and a recording of its own.
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    shell::Runtime runtime;
+    shell::Runtime runtime{1};
 };
 
 TEST_F(PrefsCheck, AFolderThatDiffersOnlyInSeparatorsIsConfirmed) {
@@ -136,17 +152,10 @@ TEST_F(PrefsCheck, AFolderThatDiffersOnlyInSeparatorsIsConfirmed) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        shell::Runtime own_runtime;
-        auto own_sink = std::make_shared<RecordingSink>();
         auto check = input(c.initial, "Zantrel\n  " + prefix + c.reported + "\r\nmore\n");
-        check.shell_handle = shell::ShellHandle(own_sink, own_runtime);
         const auto before = tree_of(tree.at("support"));
-        own_runtime.spawn("verify_prefs_path", [check = std::move(check)]() mutable {
-            verify_prefs_path(std::move(check), short_delay);
-        });
-        own_runtime.join();
-        EXPECT_EQ(texts_of(*own_sink), concat(started_and_found(c.reported),
-                                              {"Initial preferences path confirmed as correct."}))
+        EXPECT_EQ(run(std::move(check)),
+                  found_then(c.reported, {{"Initial preferences path confirmed as correct."}}))
             << c.reported;
         EXPECT_EQ(tree_of(tree.at("support")), before);
     }
@@ -157,16 +166,7 @@ TEST_F(PrefsCheck, AnotherFolderReplacesTheCopies) {
     auto check = input(tree.at("initial"), prefix + reported + "\n");
     const auto before = tree_of(tree.at("support"));
     const auto texts = run(std::move(check));
-    EXPECT_EQ(texts, concat(started_and_found(reported),
-                            {
-                                "Preference path mismatch detected! Correcting copied logs...",
-                                "Removed initially copied Lumatrace logs.",
-                                "Removed initially copied _BugReport.txt.",
-                                "Removed initially copied timestamped bug report.",
-                                "Re-copied Lumatrace logs from correct path.",
-                                "Re-copied _BugReport.txt from correct path.",
-                                "Re-copied timestamped bug report from correct path.",
-                            }));
+    EXPECT_EQ(texts, found_then(reported, {mismatch, removed_all, recopied_all}));
     auto expected = before;
     std::erase_if(expected, [](const auto& e) { return e.first.starts_with("ZTL 2025 Built"); });
     expected.erase(initial_stamp);
@@ -183,17 +183,12 @@ TEST_F(PrefsCheck, AReportedFolderWithoutTheItemsLeavesTheSupportFolderWithoutTh
     tree.dir("with blank");
     const std::string reported = tree.at("with%20blank");
     const auto texts = run(input(tree.at("with blank"), prefix + reported));
-    EXPECT_EQ(
-        texts,
-        concat(started_and_found(reported),
-               {
-                   "Preference path mismatch detected! Correcting copied logs...",
-                   "Removed initially copied Lumatrace logs.",
-                   "Removed initially copied _BugReport.txt.",
-                   "Removed initially copied timestamped bug report.",
-                   "Correct Lumatrace log path not found: " + reported + "/lumatrace/log",
-                   "Correct bug report path not found: " + reported + "/_bugreports/_BugReport.txt",
-               }));
+    EXPECT_EQ(texts, found_then(reported, {mismatch,
+                                           removed_all,
+                                           {"Correct Lumatrace log path not found: " + reported +
+                                                "/lumatrace/log",
+                                            "Correct bug report path not found: " + reported +
+                                                "/_bugreports/_BugReport.txt"}}));
     const std::map<std::string, std::string> left{{"earlier collection.txt", "stays"},
                                                   {"ZTL 2025 Console Log.txt", prefix + reported}};
     EXPECT_EQ(tree_of(tree.at("support")), left);
@@ -207,13 +202,7 @@ TEST_F(PrefsCheck, WithoutAnInitialFolderNothingIsRemovedAndTheReportedOneIsCopi
     check.copied_stamped_report.reset();
     fs::remove_all(tree.at("support/ZTL 2025 Built In Lumatrace Log"));
     const auto texts = run(std::move(check));
-    EXPECT_EQ(texts, concat(started_and_found(reported),
-                            {
-                                "Preference path mismatch detected! Correcting copied logs...",
-                                "Re-copied Lumatrace logs from correct path.",
-                                "Re-copied _BugReport.txt from correct path.",
-                                "Re-copied timestamped bug report from correct path.",
-                            }));
+    EXPECT_EQ(texts, found_then(reported, {mismatch, recopied_all}));
     EXPECT_EQ(tree_of(tree.at("support/ZTL 2025 Built In Lumatrace Log")),
               tree_of(tree.at("reported/lumatrace/log")));
     EXPECT_EQ(content_of(tree.at("support/" + reported_stamp)), "reported report");
@@ -237,17 +226,15 @@ TEST_F(PrefsCheck, FailedRemovalsAndCopiesAreReportedAndTheCheckGoesOn) {
     const std::string report_source = reported + "/_bugreports/_BugReport.txt";
     EXPECT_EQ(
         texts,
-        concat(
-            started_and_found(reported),
-            {
-                "Preference path mismatch detected! Correcting copied logs...",
-                "Error removing initial Lumatrace logs at " + tree.at("support/gone"),
-                "Error removing initial _BugReport.txt at " + tree.at("support/_BugReport.txt"),
-                "Error removing initial timestamped bug report at " + tree.at("support/gone.txt"),
-                "Error re-copying Lumatrace logs from " + log_source,
-                "Error re-copying _BugReport.txt from " + report_source,
-                "Re-copied timestamped bug report from correct path.",
-            }));
+        found_then(
+            reported,
+            {mismatch,
+             {"Error removing initial Lumatrace logs at " + tree.at("support/gone"),
+              "Error removing initial _BugReport.txt at " + tree.at("support/_BugReport.txt"),
+              "Error removing initial timestamped bug report at " + tree.at("support/gone.txt"),
+              "Error re-copying Lumatrace logs from " + log_source,
+              "Error re-copying _BugReport.txt from " + report_source,
+              "Re-copied timestamped bug report from correct path."}}));
     EXPECT_EQ(content_of(tree.at("support/" + initial_stamp)), "initial report");
     EXPECT_EQ(content_of(tree.at("support/" + reported_stamp)), "reported report");
 }
@@ -255,15 +242,11 @@ TEST_F(PrefsCheck, FailedRemovalsAndCopiesAreReportedAndTheCheckGoesOn) {
 TEST_F(PrefsCheck, AnEmptyReportedFolderNamesPathsInTheWorkingFolder) {
     const testing::ScopedCwd cwd(tree.dir("elsewhere"));
     const auto texts = run(input(tree.at("initial"), prefix + "  \n"));
-    EXPECT_EQ(texts, concat(started_and_found(""),
-                            {
-                                "Preference path mismatch detected! Correcting copied logs...",
-                                "Removed initially copied Lumatrace logs.",
-                                "Removed initially copied _BugReport.txt.",
-                                "Removed initially copied timestamped bug report.",
-                                "Correct Lumatrace log path not found: lumatrace/log",
-                                "Correct bug report path not found: _bugreports/_BugReport.txt",
-                            }));
+    EXPECT_EQ(texts,
+              found_then("", {mismatch,
+                              removed_all,
+                              {"Correct Lumatrace log path not found: lumatrace/log",
+                               "Correct bug report path not found: _bugreports/_BugReport.txt"}}));
 }
 
 TEST_F(PrefsCheck, AnUnusableConsoleLogEndsTheCheckWithoutChanges) {
@@ -281,20 +264,13 @@ TEST_F(PrefsCheck, AnUnusableConsoleLogEndsTheCheckWithoutChanges) {
          "Could not find 'Prefs path' line in console log after 5s."},
     };
     for (const auto& c : cases) {
-        shell::Runtime own_runtime;
-        auto own_sink = std::make_shared<RecordingSink>();
         auto check = input(tree.at("initial"), c.log.value_or(""));
         if (!c.log) fs::remove(check.console_log_path);
-        check.shell_handle = shell::ShellHandle(own_sink, own_runtime);
         const auto before = tree_of(tree.at("support"));
-        own_runtime.spawn("verify_prefs_path", [check = std::move(check)]() mutable {
-            verify_prefs_path(std::move(check), short_delay);
-        });
-        own_runtime.join();
         const std::vector<std::string> expected{
             "Starting preference path check (5s delay)...",
             "Checking console log for actual preferences path...", c.last_text};
-        EXPECT_EQ(texts_of(*own_sink), expected);
+        EXPECT_EQ(run(std::move(check)), expected);
         EXPECT_EQ(tree_of(tree.at("support")), before);
     }
 }
