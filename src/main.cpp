@@ -1,0 +1,6 @@
+#include "lib.hpp"
+
+int main() {
+    caseloom::run();
+    return 0;
+}
