@@ -1,10 +1,9 @@
 #include "lib.hpp"
 
+#include "config/app_context.hpp"
 #include "context_thread.hpp"
 #include "dispatch.hpp"
-#include "config/app_context.hpp"
 #include "shell/core/runtime.hpp"
-#include "shell/gtk/app_builder.hpp"
 #include "shell/gtk/process_end.hpp"
 
 #include <cstdio>
@@ -12,14 +11,14 @@
 namespace caseloom {
 namespace {
 
-[[noreturn]] void fatal(std::string_view message) {
+[[noreturn]] void fatal(const std::string& message) {
     shell::report_fatal("main", message);
     shell::gtk::end_process(101);
 }
 
-shell::AppContext build_context() {
+shell::AppContext build_context(std::move_only_function<shell::AppContext()> body) {
     auto context = value_from_thread<shell::AppContext>(context_thread_name, context_thread_stack,
-                                                        config::context_thread_body);
+                                                        std::move(body));
     if (context) return std::move(*context);
     if (context.error().kind == ThreadFailure::not_started)
         fatal("unable to create thread with 8MiB stack: " + context.error().os_error);
@@ -29,7 +28,10 @@ shell::AppContext build_context() {
 
 }  // namespace
 
-void run() {
+void run() { run_with(dispatch_command, config::context_thread_body); }
+
+void run_with(shell::gtk::CommandHandler handler,
+              std::move_only_function<shell::AppContext()> context_body) {
     namespace services = shell::services;
     shell::gtk::AppBuilder builder;
     builder.plugin(services::opener_plugin());
@@ -38,9 +40,9 @@ void run() {
     builder.plugin(services::fs_plugin());
     builder.plugin(services::process_plugin());
     builder.plugin(services::os_plugin());
-    builder.command_handler(dispatch_command);
+    builder.command_handler(std::move(handler));
 
-    auto context = build_context();
+    auto context = build_context(std::move(context_body));
     if (auto ran = std::move(builder).run(std::move(context)); !ran)
         fatal("error while running the application: " + ran.error());
 }
