@@ -9,9 +9,9 @@ import {
     installation,
     page_suite,
     settle,
+    status_line,
     stub_log,
     wait_for_calls,
-    wait_for_scan,
 } from "./support/harness.mjs";
 
 const suite = page_suite(before, after);
@@ -25,15 +25,7 @@ const FOUND = [
     installation("CFServer", "2025.1"),
 ];
 
-async function open_listed(script = {}) {
-    const opened = await suite.open({ scan_ztl_installations: { value: FOUND }, ...script });
-    await wait_for_scan(opened.page);
-    return opened;
-}
-
-function status(page) {
-    return page.$eval(".action-status", (p) => ({ text: p.textContent, error: p.classList.contains("error") }));
-}
+const open_listed = (script) => suite.open_listed(FOUND, script);
 
 function wait_until_idle(page) {
     return page.waitForFunction(() => !document.querySelector(".status-spinner-container .loading-spinner"));
@@ -75,7 +67,7 @@ describe("a successful launch", () => {
         const { page } = await open_listed();
         await entry(page, "Launch Zantrel 2024.3").click();
         await page.waitForSelector(".desktop-link");
-        assert.deepEqual(await status(page), {
+        assert.deepEqual(await status_line(page), {
             text: "Zantrel launch initiated.\n\nZip the  Velmora Support Log Files (tester)  folder on your  Desktop  when complete and send it back to Velmora Support.",
             error: false,
         });
@@ -133,7 +125,7 @@ describe("while a launch runs", () => {
             ["Launch Zantrel 2024.3", true, false],
         ]);
         assert.equal(await page.locator(".status-spinner-container .loading-spinner.inline").count(), 1);
-        assert.deepEqual(await status(page), { text: "Select an application above to start gathering logs.", error: false });
+        assert.deepEqual(await status_line(page), { text: "Select an application above to start gathering logs.", error: false });
 
         await settle(page, "collect_data_and_launch_app", { value: collect_result() });
         await wait_until_idle(page);
@@ -173,7 +165,7 @@ describe("while a launch runs", () => {
         await page.waitForSelector(".desktop-link");
         await entry(page, "Launch Zantrel 2024.3").click();
         await wait_for_calls(page, "collect_data_and_launch_app", 2);
-        assert.deepEqual(await status(page), { text: "", error: false });
+        assert.deepEqual(await status_line(page), { text: "", error: false });
         assert.equal(await page.locator(".status-spinner-container .loading-spinner.inline").count(), 1);
         await close_page(page);
     });
@@ -184,10 +176,10 @@ describe("while a launch runs", () => {
         await page.waitForSelector(".action-status.error");
         await entry(page, "Launch Zantrel 2024.3").click();
         await wait_for_calls(page, "collect_data_and_launch_app", 2);
-        assert.deepEqual(await status(page), { text: "Error: first", error: true });
+        assert.deepEqual(await status_line(page), { text: "Error: first", error: true });
         await settle(page, "collect_data_and_launch_app", { value: collect_result() });
         await page.waitForSelector(".desktop-link");
-        assert.equal((await status(page)).error, false);
+        assert.equal((await status_line(page)).error, false);
         await close_page(page);
     });
 
@@ -237,7 +229,7 @@ describe("launch failures", () => {
             await entry(page, "Launch Zantrel 2024.3").click();
             await wait_for_calls(page, "plugin:path|resolve_directory");
             await wait_until_idle(page);
-            assert.deepEqual(await status(page), expected);
+            assert.deepEqual(await status_line(page), expected);
             assert.equal(await page.locator(".desktop-link, .action-status strong").count(), 0);
             assert.equal((await calls(page, "collect_data_and_launch_app")).length, collected);
             assert.equal(await page.locator(".version-list button:disabled").count(), 0);

@@ -8,6 +8,7 @@ import {
     collect_result,
     page_suite,
     settle,
+    status_line,
     wait_for_calls,
     wait_for_scan,
 } from "./support/harness.mjs";
@@ -23,10 +24,6 @@ async function open_with_result(script = {}) {
     await opened.page.click(".version-list button");
     await opened.page.waitForSelector(".desktop-link");
     return opened;
-}
-
-function status(page) {
-    return page.$eval(".action-status", (p) => ({ text: p.textContent, error: p.classList.contains("error") }));
 }
 
 describe("the Desktop link", () => {
@@ -65,7 +62,7 @@ describe("the Desktop link", () => {
             const { page, console_lines } = await open_with_result(script);
             await page.click(".desktop-link");
             await page.waitForSelector(".action-status.error");
-            assert.deepEqual(await status(page), { text: "Error: Could not open Desktop folder.", error: true });
+            assert.deepEqual(await status_line(page), { text: "Error: Could not open Desktop folder.", error: true });
             assert.equal(await page.locator(".desktop-link").count(), 0);
             assert.equal((await calls(page, REVEAL)).length, reveals);
             assert.ok(console_lines.some((line) => line.type === "error" && line.text.startsWith("[Debug] Failed to reveal item in directory:")));
@@ -102,7 +99,7 @@ describe("the Desktop link", () => {
         assert.equal(await page.locator(".status-spinner-container .loading-spinner.inline").count(), 1);
         await settle(page, "collect_data_and_launch_app", { value: collect_result() });
         await page.waitForSelector(".desktop-link");
-        assert.equal((await status(page)).error, false);
+        assert.equal((await status_line(page)).error, false);
         await close_page(page);
     });
 });

@@ -1,7 +1,7 @@
 // Opening and closing sections, on the page and in the section component on its own.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { calls, close_page, installation, page_suite, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
+import { calls, close_page, installation, page_suite, wait_for_calls } from "./support/harness.mjs";
 
 const suite = page_suite(before, after);
 
@@ -11,11 +11,7 @@ const FOUND = [
     installation("CFClient", "1"),
 ];
 
-async function open_listed(script = {}) {
-    const opened = await suite.open({ scan_ztl_installations: { value: FOUND }, ...script });
-    await wait_for_scan(opened.page);
-    return opened;
-}
+const open_listed = (script) => suite.open_listed(FOUND, script);
 
 function expanded(page) {
     return page.$$eval(".accordion-header", (headers) => headers.map((header) => header.getAttribute("aria-expanded")));

@@ -15,11 +15,7 @@ const SECTION_KINDS = [
 // Five entries of each kind, so every list scrolls.
 const FIVE_OF_EACH = SECTION_KINDS.flatMap(({ type }) => ["5", "4", "3", "2", "1"].map((version) => installation(type, version)));
 
-async function open_listed(found = FIVE_OF_EACH, script = {}, options) {
-    const opened = await suite.open({ scan_ztl_installations: { value: found }, ...script }, options);
-    await wait_for_scan(opened.page);
-    return opened;
-}
+const open_listed = (found = FIVE_OF_EACH, script = {}, options) => suite.open_listed(found, script, options);
 
 async function open_section(page, clazz) {
     if ((await page.getAttribute(`.${clazz} .accordion-header`, "aria-expanded")) !== "true") {
@@ -35,10 +31,20 @@ function style_of(page, selector, properties) {
     );
 }
 
-// Hovers and waits out the entries' 0.2 s transition.
-async function hover(page, selector) {
-    await page.hover(selector);
-    await page.waitForTimeout(350);
+// Asserts the computed `expected` properties of `selector`, once the entries' 0.2 s transition
+// has had time to reach them.
+async function assert_style(page, selector, expected) {
+    await page
+        .waitForFunction(
+            ([selector, expected]) => {
+                const style = getComputedStyle(document.querySelector(selector));
+                return Object.entries(expected).every(([name, value]) => style[name] === value);
+            },
+            [selector, expected],
+            { timeout: 3000 },
+        )
+        .catch(() => {});
+    assert.deepEqual(await style_of(page, selector, Object.keys(expected)), expected);
 }
 
 describe("document", () => {
@@ -166,20 +172,19 @@ describe("sections", () => {
             const header_selector = `.${clazz} .accordion-header`;
             const entry_selector = `.${clazz} .version-list li:first-child button`;
             await page.mouse.move(0, 0);
-            assert.equal((await style_of(page, header_selector, ["backgroundColor"])).backgroundColor, header);
-            await hover(page, header_selector);
-            assert.equal((await style_of(page, header_selector, ["backgroundColor"])).backgroundColor, header_hover);
+            await assert_style(page, header_selector, { backgroundColor: header });
+            await page.hover(header_selector);
+            await assert_style(page, header_selector, { backgroundColor: header_hover });
 
             await page.mouse.move(0, 0);
-            await page.waitForTimeout(350);
-            assert.deepEqual(await style_of(page, entry_selector, ["backgroundColor", "borderColor", "boxShadow", "transform"]), {
+            await assert_style(page, entry_selector, {
                 backgroundColor: "rgb(48, 48, 48)",
                 borderColor: "rgb(68, 68, 68)",
                 boxShadow: "rgba(0, 0, 0, 0.2) 0px 3px 5px 0px",
                 transform: "none",
             });
-            await hover(page, entry_selector);
-            assert.deepEqual(await style_of(page, entry_selector, ["backgroundColor", "borderColor", "boxShadow", "transform", "color"]), {
+            await page.hover(entry_selector);
+            await assert_style(page, entry_selector, {
                 ...entry_hover,
                 transform: "matrix(1, 0, 0, 1, 0, -2)",
                 color: "rgb(255, 255, 255)",
@@ -226,10 +231,10 @@ describe("sections", () => {
         };
         const second = ".accordion-ztl .version-list li:nth-child(2) button";
         await page.mouse.move(0, 0);
-        await page.waitForTimeout(350);
-        assert.deepEqual(await style_of(page, second, Object.keys(disabled_look)), disabled_look);
-        await hover(page, second);
-        assert.deepEqual(await style_of(page, second, Object.keys(disabled_look)), disabled_look);
+        await assert_style(page, second, disabled_look);
+        await page.hover(second);
+        await page.waitForTimeout(300); // a hover look would have begun to show by now
+        await assert_style(page, second, disabled_look);
         await close_page(page);
     });
 });

@@ -14,3 +14,18 @@ export function h(tag, attributes = {}, ...children) {
 export function spinner(variant) {
     return h("div", { class: `loading-spinner ${variant}` });
 }
+
+// Answers a function that keeps one spinner of `variant` at the end of `parent` exactly while it
+// is called with true.
+export function spinner_slot(parent, variant) {
+    let shown = null;
+    return (wanted) => {
+        if (wanted && !shown) {
+            shown = spinner(variant);
+            parent.append(shown);
+        } else if (!wanted && shown) {
+            shown.remove();
+            shown = null;
+        }
+    };
+}

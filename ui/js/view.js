@@ -1,5 +1,5 @@
 import { Accordion } from "./accordion.js";
-import { h, spinner } from "./dom.js";
+import { h, spinner, spinner_slot } from "./dom.js";
 
 // The three sections, always in this order.
 const SECTIONS = [
@@ -149,35 +149,21 @@ export function create_view(actions) {
             h("img", { class: "button-icon", src: section.icon, alt: section.icon_text }),
             h("span", {}, `${section.label} ${installation.version}`),
         );
-        let busy_spinner = null;
+        const show_busy_spinner = spinner_slot(button, "button-spinner");
         return {
             element: h("li", {}, button),
             render(state) {
                 button.disabled = state.busy;
-                const launching = state.busy && state.busyKey === section.busy_prefix + installation.version;
-                if (launching && !busy_spinner) {
-                    busy_spinner = spinner("button-spinner");
-                    button.append(busy_spinner);
-                } else if (!launching && busy_spinner) {
-                    busy_spinner.remove();
-                    busy_spinner = null;
-                }
+                show_busy_spinner(state.busy && state.busyKey === section.busy_prefix + installation.version);
             },
         };
     }
 
-    let inline_spinner = null;
+    const show_inline_spinner = spinner_slot(status_spinner, "inline");
     let status_shown = null; // the `CollectResult` or the text now in the status line
 
     function render_status_area(state) {
-        const spinning = state.busy && !state.scanning;
-        if (spinning && !inline_spinner) {
-            inline_spinner = spinner("inline");
-            status_spinner.append(inline_spinner);
-        } else if (!spinning && inline_spinner) {
-            inline_spinner.remove();
-            inline_spinner = null;
-        }
+        show_inline_spinner(state.busy && !state.scanning);
 
         const content = state.lastResult ?? state.actionStatus;
         if (content === status_shown) return;

@@ -46,11 +46,13 @@ export async function start_server() {
     };
 }
 
-// Playwright gives every launch a fresh profile folder of its own (--user-data-dir).
-export function launch_browser() {
+// Playwright gives every launch a fresh profile folder of its own (--user-data-dir). It hides
+// scrollbars in headless mode unless `show_scrollbars` is set.
+export function launch_browser({ show_scrollbars = false } = {}) {
     return chromium.launch({
         executablePath: "/usr/bin/chromium",
         headless: true,
+        ignoreDefaultArgs: show_scrollbars ? ["--hide-scrollbars"] : [],
         args: [
             "--headless",
             "--no-sandbox",
@@ -135,6 +137,11 @@ export function settle(page, name, answer) {
     return page.evaluate(([name, answer]) => window.__stub.settle(name, answer), [name, answer]);
 }
 
+// The status line's text and whether it shows as an error.
+export function status_line(page) {
+    return page.$eval(".action-status", (p) => ({ text: p.textContent, error: p.classList.contains("error") }));
+}
+
 // Waits until the scan's outcome is on screen.
 export async function wait_for_scan(page) {
     await page.waitForFunction(() => !document.querySelector(".loading-spinner.large"));
@@ -152,5 +159,11 @@ export function page_suite(before, after) {
         await suite.server?.close();
     });
     suite.open = (script, options) => open_page(suite.browser, suite.server.origin, script, options);
+    // Opens the page with the scan answering `found` and waits until it is listed.
+    suite.open_listed = async (found, script = {}, options) => {
+        const opened = await suite.open({ scan_ztl_installations: { value: found }, ...script }, options);
+        await wait_for_scan(opened.page);
+        return opened;
+    };
     return suite;
 }
