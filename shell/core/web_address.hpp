@@ -1,0 +1,25 @@
+#pragma once
+// Absolute web addresses ("scheme://host[:port]/path"), as the development-server setting holds.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace caseloom::shell {
+
+struct WebAddress {
+    std::string scheme;  // lower case
+    std::string host;    // lower case
+    std::optional<std::uint16_t> port;
+    std::string path;  // "/" at least
+    std::string rest;  // query and fragment as written, with their "?" or "#"
+
+    std::string text() const;
+};
+
+// The address, or a description of what is wrong with `text`. Only absolute addresses with a
+// host are accepted: a relative one has no base to resolve against.
+std::expected<WebAddress, std::string> parse_web_address(std::string_view text);
+
+}  // namespace caseloom::shell
