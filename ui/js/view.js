@@ -61,19 +61,16 @@ export function create_view(actions) {
         ),
     );
 
-    let scan_shape = null; // what the scan area holds now
+    let scan_shape = null; // what the scan area shows now: its state and the values it shows
     let sections = [];
 
     function render_scan_area(state) {
         const shape = state.scanning
-            ? `scanning:${state.scanMessage}`
+            ? ["scanning", state.scanMessage]
             : state.scanFailed
-              ? `failed:${state.scanMessage}`
-              : SECTIONS.map((section) => state[section.list]);
-        const same =
-            Array.isArray(shape) && Array.isArray(scan_shape)
-                ? shape.every((list, index) => list === scan_shape[index])
-                : shape === scan_shape;
+              ? ["failed", state.scanMessage]
+              : ["listing", ...SECTIONS.map((section) => state[section.list])];
+        const same = shape.length === scan_shape?.length && shape.every((part, index) => part === scan_shape[index]);
         if (!same) {
             scan_shape = shape;
             sections = [];
