@@ -28,7 +28,7 @@ struct CapturedRun {
     std::string err;  // raw bytes of standard error
 };
 
-// Starts the program with standard output and error captured and waits for it.
+// Starts the program with no input, standard output and error captured, and waits for it.
 std::expected<CapturedRun, std::string> run_captured(const std::string& program,
                                                      const std::vector<std::string>& args);
 

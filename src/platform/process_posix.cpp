@@ -147,6 +147,8 @@ std::expected<CapturedRun, std::string> run_captured(const std::string& program,
     if (!err_pipe) return std::unexpected(err_pipe.error());
 
     SpawnActions actions;
+    // A captured run gets no input: the tool must not read what the program's caller types.
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), out_pipe->second.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), err_pipe->second.get(), STDERR_FILENO);
     auto pid = start(program, args, actions.get());
