@@ -1,5 +1,6 @@
-// The program as it ships, built around the test page of tests/e2e/page and one more command,
-// "e2e_report", with which that page writes its findings to standard output as one line.
+// The program as it ships, built around a test page (linked in as `test_page_table`) and one
+// more command, "e2e_report", with which that page writes its findings to standard output as
+// one line.
 #include "config/app_context.hpp"
 #include "shell/core/assets.hpp"
 #include "src/dispatch.hpp"
