@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libasio-dev libbrotli-dev brotli libssl-dev
+  nlohmann-json3-dev libasio-dev libbrotli-dev brotli libssl-dev openssl libpng-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   xvfb xauth x11-utils xdotool imagemagick tesseract-ocr
-  chromium nodejs python3 dbus-x11
+  chromium nodejs python3 python3-pil dbus-x11
 )
 
 missing=()

@@ -1,7 +1,10 @@
 // Turns every file of the page folder into the embedded asset table: each file compressed with
 // Brotli, placed by a perfect hash, and the script hashes of the ".js" files.
 //
-//   caseloom-gen-assets <page folder> <output .cpp> <qualified accessor name>
+//   caseloom-gen-assets <page folder> <output .cpp> <qualified accessor name> <listing>
+//
+// <listing> is the build's hash of the folder's file list, recorded in the output so that a
+// changed listing changes the command and the table is made anew.
 #include "perfect_hash.hpp"
 #include "tools/codegen/cpp_literal.hpp"
 
@@ -74,13 +77,16 @@ std::vector<Asset> read_assets(const fs::path& root, std::string& error) {
 }
 
 std::string generate(const std::vector<Asset>& assets, const fs::path& root,
-                     const std::string& accessor, std::string& error) {
+                     const std::string& accessor, const std::string& listing, std::string& error) {
     const std::size_t split = accessor.rfind("::");
     const std::string space = split == std::string::npos ? "" : accessor.substr(0, split);
     const std::string name = split == std::string::npos ? accessor : accessor.substr(split + 2);
 
     std::string out = "// Generated from " + root.generic_string() +
                       " by caseloom-gen-assets when the program is built. Do not edit.\n"
+                      "// Listing " +
+                      listing +
+                      ".\n"
                       "#include \"shell/core/assets.hpp\"\n\n"
                       "namespace {\n\n"
                       "using caseloom::shell::AssetEntry;\n"
@@ -143,15 +149,17 @@ std::string generate(const std::vector<Asset>& assets, const fs::path& root,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: caseloom-gen-assets <page folder> <output .cpp> <accessor>\n");
+    if (argc != 5) {
+        std::fprintf(
+            stderr,
+            "usage: caseloom-gen-assets <page folder> <output .cpp> <accessor> <listing>\n");
         return 2;
     }
     const fs::path root = argv[1];
     std::string error;
     const auto assets = read_assets(root, error);
     std::string source;
-    if (error.empty()) source = generate(assets, root, argv[3], error);
+    if (error.empty()) source = generate(assets, root, argv[3], argv[4], error);
     if (error.empty()) caseloom::codegen::write_if_changed(argv[2], source, error);
     if (!error.empty()) {
         std::fprintf(stderr, "caseloom-gen-assets: %s\n", error.c_str());
