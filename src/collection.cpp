@@ -5,7 +5,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "platform/text.hpp"
+#include "shell/core/utf8.hpp"
 #include "prefs_check.hpp"
 #include "shell/core/runtime.hpp"
 #include "status_update.hpp"
@@ -113,7 +113,7 @@ std::expected<CollectResult, std::string> collect_data_and_launch_app(
     send("Generating system info...");
     const std::string report_path = platform::join_path(target_path, "SystemInfo.nfo");
     if (auto started = platform::spawn_detached(
-            "msinfo32", {"/nfo", platform::is_valid_utf8(report_path) ? report_path : ""});
+            "msinfo32", {"/nfo", shell::is_valid_utf8(report_path) ? report_path : ""});
         !started)
         return std::unexpected("Failed to spawn msinfo32: " + started.error());
 

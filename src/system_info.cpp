@@ -4,7 +4,7 @@
 #include "platform/env.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "platform/text.hpp"
+#include "shell/core/utf8.hpp"
 #include "shell/core/json_text.hpp"
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace {
 std::size_t valid_sequence_length(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes.front());
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > bytes.size() || !platform::is_valid_utf8(bytes.substr(0, length))) return 0;
+    if (length > bytes.size() || !shell::is_valid_utf8(bytes.substr(0, length))) return 0;
     return length;
 }
 
@@ -103,7 +103,7 @@ std::expected<std::string, std::string> generate_system_info_mac() {
         {"SPHardwareDataType", "SPSoftwareDataType", "SPDisplaysDataType", "SPStorageDataType"});
     if (!run) return std::unexpected("Failed to execute system_profiler: " + run.error());
     if (run->exit_code != 0) return std::unexpected("system_profiler failed to complete");
-    if (!platform::is_valid_utf8(run->out))
+    if (!shell::is_valid_utf8(run->out))
         return std::unexpected("Failed to parse system_profiler output");
 
     if (const auto home = platform::env_text("HOME"))

@@ -58,4 +58,14 @@ std::string to_valid_utf8(std::string_view bytes) {
     return text;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t bad = 0;
+        const std::size_t length = well_formed_length(bytes, at, bad);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 }  // namespace caseloom::shell

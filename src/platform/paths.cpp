@@ -1,7 +1,7 @@
 // Path text rules; pure functions, so the Windows rules are tested on every system.
 #include "paths.hpp"
 
-#include "text.hpp"
+#include "shell/core/utf8.hpp"
 
 #include <sys/stat.h>
 
@@ -95,7 +95,7 @@ std::string join_path(std::string_view base, std::string_view name) {
 
 std::string last_component(std::string_view path) { return last_by(path, Style{false}); }
 
-std::string path_text(const std::filesystem::path& path) { return to_text_lossy(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return shell::to_valid_utf8(path.native()); }
 
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};

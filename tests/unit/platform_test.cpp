@@ -3,7 +3,7 @@
 #include "src/platform/files.hpp"
 #include "src/platform/paths.hpp"
 #include "src/platform/process.hpp"
-#include "src/platform/text.hpp"
+#include "shell/core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +94,14 @@ TEST(NativePathRules, JoinLastComponentAndEquality) {
 }
 
 TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
-    EXPECT_TRUE(is_valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
-    EXPECT_FALSE(is_valid_utf8("\xff"));
-    EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));  // an encoded surrogate
-    EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));      // overlong
-    EXPECT_FALSE(is_valid_utf8("\xe2\x82"));      // truncated
-    EXPECT_EQ(to_text_lossy("a\xff" "b"), "a\xef\xbf\xbd" "b");
-    EXPECT_EQ(to_text_lossy("\xe2\x82" "x"), "\xef\xbf\xbd" "x");  // one for the maximal subpart
-    EXPECT_EQ(to_text_lossy("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_TRUE(shell::is_valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
+    EXPECT_FALSE(shell::is_valid_utf8("\xff"));
+    EXPECT_FALSE(shell::is_valid_utf8("\xed\xa0\x80"));  // an encoded surrogate
+    EXPECT_FALSE(shell::is_valid_utf8("\xc0\xaf"));      // overlong
+    EXPECT_FALSE(shell::is_valid_utf8("\xe2\x82"));      // truncated
+    EXPECT_EQ(shell::to_valid_utf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(shell::to_valid_utf8("\xe2\x82" "x"), "\xef\xbf\xbd" "x");  // one for the maximal subpart
+    EXPECT_EQ(shell::to_valid_utf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(path_text(fs::path("/tmp/Velmora Zantrel \xfe")), "/tmp/Velmora Zantrel \xef\xbf\xbd");
 }
 
