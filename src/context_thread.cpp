@@ -43,7 +43,8 @@ std::expected<void, ThreadError> run_on_thread(const char* name, std::size_t sta
     if (error == 0) error = pthread_create(&thread, &attributes, thread_main, &job);
     pthread_attr_destroy(&attributes);
     if (error != 0)
-        return std::unexpected(ThreadError{ThreadFailure::not_started, platform::os_error_text(error)});
+        return std::unexpected(
+            ThreadError{ThreadFailure::not_started, platform::os_error_text(error)});
     pthread_join(thread, nullptr);
     if (job.panicked) return std::unexpected(ThreadError{ThreadFailure::panicked, {}});
     return {};

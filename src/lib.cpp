@@ -28,7 +28,9 @@ shell::AppContext build_context(std::move_only_function<shell::AppContext()> bod
 
 }  // namespace
 
-void run() { run_with(dispatch_command, config::context_thread_body); }
+void run() {
+    run_with(dispatch_command, config::context_thread_body);
+}
 
 void run_with(shell::gtk::CommandHandler handler,
               std::move_only_function<shell::AppContext()> context_body) {

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(on_message),
                      nullptr);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare",
+                                                                           nullptr);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", manager, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

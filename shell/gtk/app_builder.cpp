@@ -42,7 +42,7 @@ struct Page {
 
 // The running application. It lives until the process ends, which never returns here.
 class RunningApp final : public EventSink {
-public:
+  public:
     RunningApp(AppContext context, std::vector<services::Plugin> plugins)
         : context_(std::move(context)), plugins_(std::move(plugins)), key_(new_bridge_key()) {
         host_.app = {context_.settings.product_name, context_.settings.version,
@@ -94,7 +94,7 @@ public:
         }
     }
 
-private:
+  private:
     [[noreturn]] static void fail_setup(const std::string& error) {
         report_fatal("main", "Failed to setup app: " + error);
         end_process(101);
@@ -141,7 +141,8 @@ private:
         const char* uri = webkit_web_view_get_uri(view);
         // Only the embedded page of our windows is answered.
         if (!page || !uri || !is_embedded_origin(uri)) {
-            std::fprintf(stderr, "caseloom: dropped a call from a page outside the embedded origin\n");
+            std::fprintf(stderr,
+                         "caseloom: dropped a call from a page outside the embedded origin\n");
             return;
         }
         char* text = jsc_value_to_string(value);
@@ -181,7 +182,7 @@ private:
         handle_message(view, value, reply);
     };
 
-public:
+  public:
     // The sink that the ShellHandle of every call shares; set once the app has an owner.
     std::shared_ptr<EventSink> self_;
 };

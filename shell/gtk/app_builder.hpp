@@ -14,7 +14,7 @@ namespace caseloom::shell::gtk {
 using CommandHandler = std::function<bool(Call&)>;
 
 class AppBuilder {
-public:
+  public:
     // The shell's defaults: no plug-ins, and a command handler that takes no call.
     AppBuilder();
 
@@ -29,7 +29,7 @@ public:
 
     const std::vector<services::Plugin>& plugins() const { return plugins_; }
 
-private:
+  private:
     std::vector<services::Plugin> plugins_;
     CommandHandler command_handler_;
 };

@@ -52,8 +52,8 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
 }
 
 std::string reply_text(const Answer& answer) {
-    std::string text = answer.kind == Answer::Kind::resolve ? R"({"ok":true,"value":)"
-                                                            : R"({"ok":false,"value":)";
+    std::string text =
+        answer.kind == Answer::Kind::resolve ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)";
     text.append(answer.json_text).push_back('}');
     return text;
 }

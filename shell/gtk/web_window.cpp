@@ -12,8 +12,8 @@ namespace caseloom::shell::gtk {
 namespace {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer assets) {
-    const auto response =
-        serve_asset(*static_cast<const PageAssets*>(assets), webkit_uri_scheme_request_get_uri(request));
+    const auto response = serve_asset(*static_cast<const PageAssets*>(assets),
+                                      webkit_uri_scheme_request_get_uri(request));
     auto* body_bytes = g_bytes_new(response.body.data(), response.body.size());
     GInputStream* body = g_memory_input_stream_new_from_bytes(body_bytes);
     g_bytes_unref(body_bytes);
@@ -59,14 +59,18 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) (*static_cast<const std::function<void()>*>(data))();
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) { end_process(0); }
-void on_destroy(GtkWidget*, gpointer) { end_process(0); }
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+    end_process(0);
+}
+void on_destroy(GtkWidget*, gpointer) {
+    end_process(0);
+}
 
 void set_icon(GtkWindow* window, const DefaultWindowIcon& icon) {
     // The pixbuf refers to the pixels where they lie.
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                 icon.width, icon.height, icon.width * 4, nullptr,
-                                                 nullptr);
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                 icon.height, icon.width * 4, nullptr, nullptr);
     gtk_window_set_icon(window, pixbuf);
     g_object_unref(pixbuf);
 }
@@ -81,7 +85,8 @@ void set_size_limits(GtkWindow* window, const WindowSettings& settings) {
     }
     if (settings.max_width || settings.max_height) {
         geometry.max_width = settings.max_width ? static_cast<int>(*settings.max_width) : G_MAXINT;
-        geometry.max_height = settings.max_height ? static_cast<int>(*settings.max_height) : G_MAXINT;
+        geometry.max_height =
+            settings.max_height ? static_cast<int>(*settings.max_height) : G_MAXINT;
         hints |= GDK_HINT_MAX_SIZE;
     }
     if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
@@ -90,9 +95,9 @@ void set_size_limits(GtkWindow* window, const WindowSettings& settings) {
 WebKitUserContentManager* content_manager(std::span<const std::string> scripts) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     for (const auto& source : scripts) {
-        WebKitUserScript* script = webkit_user_script_new(
-            source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     }
@@ -112,8 +117,9 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
     const auto data_dir = profile_dir(identifier);
     const auto cache_dir = data_dir + "/cache";
     g_mkdir_with_parents(data_dir.c_str(), 0700);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
 
@@ -138,14 +144,15 @@ std::expected<WindowParts, std::string> open_window(WebKitWebContext* context,
                                               "user-content-manager", manager, nullptr));
     if (!view) return std::unexpected("the web view could not be created");
     auto* binding = new std::pair<WebKitWebView*, const MessageHandler*>(view, &on_message_handler);
-    g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_channel).c_str(),
-                          G_CALLBACK(on_message), binding,
-                          [](gpointer data, GClosure*) {
-                              delete static_cast<std::pair<WebKitWebView*, const MessageHandler*>*>(data);
-                          },
-                          GConnectFlags(0));
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_channel,
-                                                                                nullptr))
+    g_signal_connect_data(
+        manager, (std::string("script-message-with-reply-received::") + bridge_channel).c_str(),
+        G_CALLBACK(on_message), binding,
+        [](gpointer data, GClosure*) {
+            delete static_cast<std::pair<WebKitWebView*, const MessageHandler*>*>(data);
+        },
+        GConnectFlags(0));
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            manager, bridge_channel, nullptr))
         return std::unexpected("the bridge's message channel could not be registered");
     g_object_unref(manager);
 

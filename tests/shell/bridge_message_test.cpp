@@ -27,7 +27,8 @@ TEST(BridgeMessage, ReadsJsonArgumentsBytesAndNothing) {
     auto none = parse_bridge_message(R"({"key":"k","name":"n"})").value();
     EXPECT_TRUE(std::get<nlohmann::json>(none.payload).is_null());
 
-    for (const char* bad : {"", "[]", R"({"name":"n"})", R"({"key":"k"})", R"({"key":1,"name":"n"})"})
+    for (const char* bad :
+         {"", "[]", R"({"name":"n"})", R"({"key":"k"})", R"({"key":1,"name":"n"})"})
         EXPECT_FALSE(parse_bridge_message(bad)) << bad;
 }
 
@@ -35,8 +36,9 @@ TEST(BridgeMessage, RepliesAndEventScripts) {
     EXPECT_EQ(reply_text({Answer::Kind::resolve, R"({"a":1})"}), R"({"ok":true,"value":{"a":1}})");
     EXPECT_EQ(reply_text({Answer::Kind::reject, R"("Command x not found")"}),
               R"({"ok":false,"value":"Command x not found"})");
-    EXPECT_EQ(event_delivery_script(3, "status_update", 9, R"("line\n")"),
-              R"(window.__CASELOOM_IPC_EVENT__(3,{"event":"status_update","id":9,"payload":"line\n"}))");
+    EXPECT_EQ(
+        event_delivery_script(3, "status_update", 9, R"("line\n")"),
+        R"(window.__CASELOOM_IPC_EVENT__(3,{"event":"status_update","id":9,"payload":"line\n"}))");
 }
 
 }  // namespace

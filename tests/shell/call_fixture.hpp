@@ -14,7 +14,7 @@
 namespace caseloom::testing {
 
 class AnswerBox {
-public:
+  public:
     void put(shell::Answer answer) {
         const std::lock_guard lock(mutex_);
         answer_ = std::move(answer);
@@ -27,15 +27,14 @@ public:
         return answer_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::optional<shell::Answer> answer_;
 };
 
 inline shell::Call make_call(std::string name, shell::Payload payload, shell::Runtime& runtime,
-                             const std::shared_ptr<AnswerBox>& box,
-                             std::string window = "main") {
+                             const std::shared_ptr<AnswerBox>& box, std::string window = "main") {
     return shell::Call(std::move(name), std::move(payload),
                        shell::CallSource{window, window, std::string(shell::embedded_origin)},
                        shell::ShellHandle(nullptr, runtime),

@@ -1,5 +1,7 @@
 #include "sandbox.hpp"
 
+#include "fake_file_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +21,9 @@ void write(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
-const Sandbox& sandbox() { return instance; }
+const Sandbox& sandbox() {
+    return instance;
+}
 
 void make_sandbox() {
     char pattern[] = "/tmp/caseloom-shell-test-XXXXXX";
@@ -30,12 +34,13 @@ void make_sandbox() {
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("DISPLAY");
+    start_private_session_bus();
     write(instance.user_dirs(), "XDG_DESKTOP_DIR=\"$HOME/My Desk\"\n");
 
     const auto recorder = root / "record-open";
-    write(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + instance.opened_log().string() + "'\n");
+    write(recorder,
+          "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + instance.opened_log().string() + "'\n");
     std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
     write(root / "data" / "applications" / "caseloom-recorder.desktop",
           "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.string() +
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
     caseloom::testing::make_sandbox();
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    caseloom::testing::stop_private_session_bus();
     std::filesystem::remove_all(caseloom::testing::sandbox().root);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away home for the tests of this program, set up before anything reads the environment:
-// HOME, the XDG folders (with a desktop folder named in user-dirs.dirs), no session bus, and a
+// HOME, the XDG folders (with a desktop folder named in user-dirs.dirs), a session bus of its own
+// (on which no file manager runs unless a test starts one), and a
 // default application for web addresses and folders that records what it was asked to open.
 #include <filesystem>
 #include <string>

@@ -1,6 +1,7 @@
 // The shell's "plugin:" routing as the window and the harness share it: the grant check, each
 // service's answers, and the plug-ins' scopes.
 #include "call_fixture.hpp"
+#include "fake_file_manager.hpp"
 #include "sandbox.hpp"
 #include "shell/core/services/os_facts.hpp"
 #include "shell/core/services/routes.hpp"
@@ -46,7 +47,7 @@ struct Sent {
 };
 
 class ShellServicesTest : public ::testing::Test {
-protected:
+  protected:
     ShellServicesTest() {
         host.app = {"Caseloom", "0.1.0", "com.caseloom.app"};
         host.events = std::make_shared<EventHub>();
@@ -84,8 +85,8 @@ protected:
     std::optional<int> exit_code;
     Grants grants = test_grants();
     PluginSettings settings{{"shell", {{"open", ".*"}}}};
-    std::vector<Plugin> plugins{opener_plugin(),  shell_plugin(),   dialog_plugin(),
-                                fs_plugin(),      process_plugin(), os_plugin()};
+    std::vector<Plugin> plugins{opener_plugin(), shell_plugin(),   dialog_plugin(),
+                                fs_plugin(),     process_plugin(), os_plugin()};
     std::unique_ptr<ShellServices> services;
     Routes routes;
 };
@@ -118,14 +119,16 @@ TEST_F(ShellServicesTest, AppAndOsFacts) {
 
 TEST_F(ShellServicesTest, ListenEmitUnlisten) {
     const auto listened =
-        call("plugin:event|listen", {{"event", "status_update"}, {"target", {{"kind", "Any"}}}, {"handler", 4}});
+        call("plugin:event|listen",
+             {{"event", "status_update"}, {"target", {{"kind", "Any"}}}, {"handler", 4}});
     ASSERT_TRUE(listened.starts_with("resolve ")) << listened;
     const auto id = std::stoul(listened.substr(8));
     EXPECT_EQ(host.events->deliveries("status_update", std::nullopt).at(0).handler, 4u);
 
     EXPECT_EQ(call("plugin:event|emit", {{"event", "status_update"}, {"payload", "a \"b\""}}),
               "resolve null");
-    EXPECT_EQ(call("plugin:event|emit_to", {{"event", "x"}, {"target", {{"kind", "Window"}, {"label", "main"}}}}),
+    EXPECT_EQ(call("plugin:event|emit_to",
+                   {{"event", "x"}, {"target", {{"kind", "Window"}, {"label", "main"}}}}),
               "resolve null");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].payload, R"("a \"b\"")");
@@ -133,11 +136,12 @@ TEST_F(ShellServicesTest, ListenEmitUnlisten) {
     EXPECT_EQ(sent[1].payload, "null");
     EXPECT_EQ(sent[1].to->label, "main");
 
-    EXPECT_EQ(call("plugin:event|unlisten", {{"event", "status_update"}, {"eventId", id}}), "resolve null");
+    EXPECT_EQ(call("plugin:event|unlisten", {{"event", "status_update"}, {"eventId", id}}),
+              "resolve null");
     EXPECT_TRUE(host.events->deliveries("status_update", std::nullopt).empty());
 
-    EXPECT_TRUE(call("plugin:event|listen", {{"event", "bad name!"}, {"handler", 1}}).starts_with(
-        "reject \"invalid args `event` for command `listen`"));
+    EXPECT_TRUE(call("plugin:event|listen", {{"event", "bad name!"}, {"handler", 1}})
+                    .starts_with("reject \"invalid args `event` for command `listen`"));
     EXPECT_EQ(call("plugin:event|emit_to", {{"event", "x"}}),
               R"(reject "invalid args `target` for command `emit_to`: missing required key")");
 }
@@ -149,7 +153,6 @@ TEST_F(ShellServicesTest, DesktopFolderFromUserDirs) {
               "resolve " + nlohmann::json((sandbox().desktop() / "x").string()).dump());
     EXPECT_EQ(call("plugin:path|resolve_directory", {{"directory", 99}}),
               R"(reject "unknown folder code 99")");
-
 }
 
 TEST_F(ShellServicesTest, PathTexts) {
@@ -164,32 +167,51 @@ TEST_F(ShellServicesTest, OpenerOpensOnlyScopedUrls) {
     std::filesystem::remove(sandbox().opened_log());
     EXPECT_EQ(call("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}),
               R"(reject "Not allowed to open url file:///etc/passwd")");
-    EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/help"}}), "resolve null");
+    EXPECT_EQ(call("plugin:opener|open_url", {{"url", "https://example.org/help"}}),
+              "resolve null");
     EXPECT_EQ(sandbox().opened(1), "https://example.org/help\n");
 }
 
-TEST_F(ShellServicesTest, RevealWithoutFileManagerOpensTheFolderThatHoldsIt) {
+TEST_F(ShellServicesTest, RevealWithoutAFileManagerOpensTheFolderThatHoldsIt) {
     std::filesystem::remove(sandbox().opened_log());
     const auto folder = sandbox().desktop() / "Support Files";
     std::filesystem::create_directories(folder);
-    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", folder.string() + "/"}}), "resolve null");
+    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", folder.string() + "/"}}),
+              "resolve null");
     EXPECT_EQ(sandbox().opened(1), sandbox().desktop().string() + "\n");
     EXPECT_TRUE(call("plugin:opener|reveal_item_in_dir", {{"path", (folder / "missing").string()}})
                     .starts_with("reject \"Failed to reveal "));
+}
+
+TEST_F(ShellServicesTest, RevealAsksTheFileManagerToShowTheItem) {
+    std::filesystem::remove(sandbox().opened_log());
+    const auto folder = sandbox().desktop() / "Velmora Support Log Files (me)";
+    std::filesystem::create_directories(folder);
+    testing::FakeFileManager file_manager;
+    EXPECT_EQ(call("plugin:opener|reveal_item_in_dir", {{"path", folder.string()}}),
+              "resolve null");
+    EXPECT_EQ(file_manager.shown(),
+              std::vector<std::string>{"file://" +
+                                       sandbox().desktop().string().replace(
+                                           sandbox().desktop().string().find(' '), 1, "%20") +
+                                       "/Velmora%20Support%20Log%20Files%20(me)"});
+    EXPECT_FALSE(std::filesystem::exists(sandbox().opened_log()));
 }
 
 TEST_F(ShellServicesTest, ShellOpenFollowsItsPatternAndExecuteItsScope) {
     std::filesystem::remove(sandbox().opened_log());
     EXPECT_EQ(call("plugin:shell|open", {{"path", "https://example.org/a"}}), "resolve null");
     EXPECT_EQ(sandbox().opened(1), "https://example.org/a\n");
-    EXPECT_TRUE(call("plugin:shell|open", {{"path", "https://example.org/\nb"}}).starts_with("reject "));
+    EXPECT_TRUE(
+        call("plugin:shell|open", {{"path", "https://example.org/\nb"}}).starts_with("reject "));
 
     EXPECT_EQ(call("plugin:shell|execute", {{"program", "exec-echo"}, {"args", {"hi", "there"}}}),
               R"(resolve {"code":0,"signal":null,"stderr":"","stdout":"hi there\n"})");
     EXPECT_EQ(call("plugin:shell|execute", {{"program", "echo"}, {"args", {"hi"}}}),
               R"(reject "Scoped command echo not found")");
-    EXPECT_EQ(call("plugin:shell|execute", {{"program", "exec-echo"}, {"options", {{"sidecar", true}}}}),
-              R"(reject "The scoped command was called with the improper sidecar flag set")");
+    EXPECT_EQ(
+        call("plugin:shell|execute", {{"program", "exec-echo"}, {"options", {{"sidecar", true}}}}),
+        R"(reject "The scoped command was called with the improper sidecar flag set")");
 }
 
 TEST_F(ShellServicesTest, ProcessExitEndsWithTheCode) {
@@ -206,10 +228,12 @@ TEST(ShellServicesBuild, RefusesReservedDuplicateAndBadSettings) {
         auto built = ShellServices::build(plugins, grants, settings, host);
         return built ? std::string("built") : built.error();
     };
-    EXPECT_EQ(error({Plugin{"event", "", nullptr}}), "the plug-in name event is kept for the shell");
+    EXPECT_EQ(error({Plugin{"event", "", nullptr}}),
+              "the plug-in name event is kept for the shell");
     EXPECT_EQ(error({fs_plugin(), fs_plugin()}), "the plug-in fs was added twice");
     EXPECT_EQ(error({shell_plugin()}, {{"shell", {{"open", 5}}}}),
-              "the plug-in shell failed to set up: the shell plug-in's \"open\" setting is not a pattern text");
+              "the plug-in shell failed to set up: the shell plug-in's \"open\" setting is not a "
+              "pattern text");
     EXPECT_EQ(error({opener_plugin(), shell_plugin()}), "built");
 }
 

@@ -61,7 +61,7 @@ std::expected<std::uint32_t, std::string> CallArgs::u32(std::string_view key) co
 }
 
 std::expected<std::int32_t, std::string> CallArgs::optional_i32(std::string_view key,
-                                                                 std::int32_t fallback) const {
+                                                                std::int32_t fallback) const {
     const auto* member = optional(key);
     if (!member) return fallback;
     if (!member->is_number_integer()) return std::unexpected(error(key, "expected a whole number"));

@@ -13,7 +13,7 @@
 namespace caseloom::shell::services {
 
 class CallArgs {
-public:
+  public:
     CallArgs(const Call& call, std::string_view command) : call_(call), command_(command) {}
 
     // The member, or an error when it is missing (or the call carried bytes).
@@ -31,7 +31,7 @@ public:
 
     std::string error(std::string_view key, std::string_view reason) const;
 
-private:
+  private:
     const Call& call_;
     std::string_view command_;
 };

@@ -75,8 +75,7 @@ std::expected<void, std::string> reveal_in_file_manager(const std::string& path)
                                (error ? error.message() : std::string("no such file or folder")));
     if (show_items(file_uri(absolute.string()))) return {};
     auto opened = launch_uri(file_uri(absolute.parent_path().string()));
-    if (!opened)
-        return std::unexpected("Failed to reveal " + path + ": " + opened.error());
+    if (!opened) return std::unexpected("Failed to reveal " + path + ": " + opened.error());
     return {};
 }
 

@@ -34,7 +34,7 @@ struct PageLabels {
 };
 
 class EventHub {
-public:
+  public:
     struct Delivery {
         std::string webview_label;  // the page to run the function in
         std::uint32_t handler;      // the page's callback number
@@ -55,7 +55,7 @@ public:
     std::vector<Delivery> deliveries(std::string_view event,
                                      const std::optional<EventTarget>& to) const;
 
-private:
+  private:
     struct Listener {
         std::string event;
         EventTarget target;

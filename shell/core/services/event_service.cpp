@@ -57,8 +57,7 @@ Result unlisten(const Call& call, ServiceHost& host) {
     return nullptr;
 }
 
-Result emit(const Call& call, ServiceHost& host,
-                                                std::string_view command) {
+Result emit(const Call& call, ServiceHost& host, std::string_view command) {
     const CallArgs args(call, command);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());

@@ -13,8 +13,9 @@ CommandServer opener_server(UrlRule url_allowed) {
             } else if (auto allowed = url_allowed(call, *url); !allowed) {
                 call.reject_text(allowed.error());
             } else {
-                answer_from_task(call, "opener open_url",
-                                 [url = *url] { return null_or_error(open_with_default_app(url)); });
+                answer_from_task(call, "opener open_url", [url = *url] {
+                    return null_or_error(open_with_default_app(url));
+                });
             }
             return true;
         }

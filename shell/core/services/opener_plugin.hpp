@@ -6,7 +6,8 @@
 namespace caseloom::shell::services {
 
 // Whether the opener's URL scope lets the call open `url`: nothing, or the refusal text.
-using UrlRule = std::function<std::expected<void, std::string>(const Call& call, std::string_view url)>;
+using UrlRule =
+    std::function<std::expected<void, std::string>(const Call& call, std::string_view url)>;
 
 CommandServer opener_server(UrlRule url_allowed);
 

@@ -47,9 +47,12 @@ OsFacts read_os_facts() {
 }
 
 nlohmann::json os_facts_json(const OsFacts& facts) {
-    return {{"eol", facts.eol},         {"os_type", facts.os_type},
-            {"platform", facts.platform}, {"family", facts.family},
-            {"version", facts.version},   {"arch", facts.arch},
+    return {{"eol", facts.eol},
+            {"os_type", facts.os_type},
+            {"platform", facts.platform},
+            {"family", facts.family},
+            {"version", facts.version},
+            {"arch", facts.arch},
             {"exe_extension", facts.exe_extension}};
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string home_dir() { return g_get_home_dir(); }
+std::string home_dir() {
+    return g_get_home_dir();
+}
 
 std::expected<std::string, std::string> special_dir(GUserDirectory which, std::string_view name) {
     if (const char* dir = g_get_user_special_dir(which)) return std::string(dir);
@@ -54,8 +56,7 @@ fs::path without_trailing_separators(std::string_view path) {
     return fs::path(text);
 }
 
-Result resolve_directory(const Call& call,
-                                                             const AppIdentity& app) {
+Result resolve_directory(const Call& call, const AppIdentity& app) {
     const CallArgs args(call, "resolve_directory");
     auto code = args.required("directory");
     if (!code) return std::unexpected(code.error());
@@ -87,9 +88,8 @@ Result join(const Call& call) {
     return normal_form(path);
 }
 
-Result on_path(
-    const Call& call, std::string_view command,
-    const std::function<Result(const fs::path&)>& body) {
+Result on_path(const Call& call, std::string_view command,
+               const std::function<Result(const fs::path&)>& body) {
     auto path = CallArgs(call, command).string("path");
     if (!path) return std::unexpected(path.error());
     return body(without_trailing_separators(*path));
@@ -113,34 +113,55 @@ Result basename(const Call& call) {
 std::expected<std::string, std::string> base_directory(std::int64_t code, const AppIdentity& app) {
     const auto in_app_dir = [&](const char* base) { return joined(base, app.identifier); };
     switch (code) {
-        case 1: return special_dir(G_USER_DIRECTORY_MUSIC, "Audio");
-        case 2: return std::string(g_get_user_cache_dir());
-        case 3: return std::string(g_get_user_config_dir());
+        case 1:
+            return special_dir(G_USER_DIRECTORY_MUSIC, "Audio");
+        case 2:
+            return std::string(g_get_user_cache_dir());
+        case 3:
+            return std::string(g_get_user_config_dir());
         case 4:
-        case 5: return std::string(g_get_user_data_dir());
-        case 6: return special_dir(G_USER_DIRECTORY_DOCUMENTS, "Document");
-        case 7: return special_dir(G_USER_DIRECTORY_DOWNLOAD, "Download");
-        case 8: return special_dir(G_USER_DIRECTORY_PICTURES, "Picture");
-        case 9: return special_dir(G_USER_DIRECTORY_PUBLIC_SHARE, "Public");
-        case 10: return special_dir(G_USER_DIRECTORY_VIDEOS, "Video");
-        case 11: return executable_dir();
-        case 12: return std::string(g_get_tmp_dir());
-        case 13: return in_app_dir(g_get_user_config_dir());
+        case 5:
+            return std::string(g_get_user_data_dir());
+        case 6:
+            return special_dir(G_USER_DIRECTORY_DOCUMENTS, "Document");
+        case 7:
+            return special_dir(G_USER_DIRECTORY_DOWNLOAD, "Download");
+        case 8:
+            return special_dir(G_USER_DIRECTORY_PICTURES, "Picture");
+        case 9:
+            return special_dir(G_USER_DIRECTORY_PUBLIC_SHARE, "Public");
+        case 10:
+            return special_dir(G_USER_DIRECTORY_VIDEOS, "Video");
+        case 11:
+            return executable_dir();
+        case 12:
+            return std::string(g_get_tmp_dir());
+        case 13:
+            return in_app_dir(g_get_user_config_dir());
         case 14:
-        case 15: return in_app_dir(g_get_user_data_dir());
-        case 16: return in_app_dir(g_get_user_cache_dir());
-        case 17: return joined(in_app_dir(g_get_user_data_dir()), "logs");
+        case 15:
+            return in_app_dir(g_get_user_data_dir());
+        case 16:
+            return in_app_dir(g_get_user_cache_dir());
+        case 17:
+            return joined(in_app_dir(g_get_user_data_dir()), "logs");
         case 18: {
             // The XDG desktop folder; where the user's folder list names none, ~/Desktop.
             auto desktop = special_dir(G_USER_DIRECTORY_DESKTOP, "Desktop");
             return desktop ? *desktop : joined(home_dir(), "Desktop");
         }
-        case 19: return bin_dir();
-        case 20: return joined(g_get_user_data_dir(), "fonts");
-        case 21: return home_dir();
-        case 22: return runtime_dir();
-        case 23: return special_dir(G_USER_DIRECTORY_TEMPLATES, "Template");
-        default: return std::unexpected("unknown folder code " + std::to_string(code));
+        case 19:
+            return bin_dir();
+        case 20:
+            return joined(g_get_user_data_dir(), "fonts");
+        case 21:
+            return home_dir();
+        case 22:
+            return runtime_dir();
+        case 23:
+            return special_dir(G_USER_DIRECTORY_TEMPLATES, "Template");
+        default:
+            return std::unexpected("unknown folder code " + std::to_string(code));
     }
 }
 
@@ -154,9 +175,8 @@ CommandServer path_service(const ServiceHost& host) {
         } else if (command == "join") {
             result = join(call);
         } else if (command == "normalize") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
-                return normal_form(path);
-            });
+            result = on_path(call, command,
+                             [](const fs::path& path) -> Result { return normal_form(path); });
         } else if (command == "dirname") {
             result = on_path(call, command, [](const fs::path& path) -> Result {
                 if (!path.has_relative_path() || !path.has_parent_path())
@@ -172,9 +192,8 @@ CommandServer path_service(const ServiceHost& host) {
         } else if (command == "basename") {
             result = basename(call);
         } else if (command == "is_absolute") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
-                return path.is_absolute();
-            });
+            result = on_path(call, command,
+                             [](const fs::path& path) -> Result { return path.is_absolute(); });
         } else {
             return false;
         }

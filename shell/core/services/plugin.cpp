@@ -33,9 +33,11 @@ std::string with_facts(std::string_view script, const OsFacts& facts) {
 }
 
 // The shell plug-in's "open" setting: a pattern text, or false / absent for "open nothing".
-std::expected<std::optional<std::string>, std::string> open_pattern(const nlohmann::json* settings) {
+std::expected<std::optional<std::string>, std::string> open_pattern(
+    const nlohmann::json* settings) {
     if (!settings) return std::optional<std::string>{};
-    if (!settings->is_object()) return std::unexpected("the shell plug-in's settings are not an object");
+    if (!settings->is_object())
+        return std::unexpected("the shell plug-in's settings are not an object");
     const auto open = settings->find("open");
     if (open == settings->end() || *open == false) return std::optional<std::string>{};
     if (!open->is_string())
@@ -46,7 +48,8 @@ std::expected<std::optional<std::string>, std::string> open_pattern(const nlohma
 }  // namespace
 
 Plugin opener_plugin() {
-    return {"opener", std::string(scripts::opener_js), [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+    return {"opener", std::string(scripts::opener_js),
+            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
                 const Grants& grants = setup.grants;
                 return opener_server([&grants](const Call& call, std::string_view url) {
                     return check_open_url(call_scopes(grants, call), url);
@@ -55,7 +58,8 @@ Plugin opener_plugin() {
 }
 
 Plugin shell_plugin() {
-    return {"shell", std::string(scripts::shell_js), [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+    return {"shell", std::string(scripts::shell_js),
+            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
                 auto pattern = open_pattern(setup.settings);
                 if (!pattern) return std::unexpected(pattern.error());
                 const Grants& grants = setup.grants;
@@ -71,12 +75,17 @@ Plugin shell_plugin() {
             }};
 }
 
-Plugin dialog_plugin() { return {"dialog", std::string(scripts::dialog_js), nullptr}; }
+Plugin dialog_plugin() {
+    return {"dialog", std::string(scripts::dialog_js), nullptr};
+}
 
-Plugin fs_plugin() { return {"fs", "", nullptr}; }
+Plugin fs_plugin() {
+    return {"fs", "", nullptr};
+}
 
 Plugin process_plugin() {
-    return {"process", "", [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+    return {"process", "",
+            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
                 return process_server(setup.host);
             }};
 }
@@ -84,9 +93,9 @@ Plugin process_plugin() {
 Plugin os_plugin() {
     auto facts = read_os_facts();
     auto script = with_facts(scripts::os_js, facts);
-    return {"os", std::move(script), [facts = std::move(facts)](const PluginSetup&) -> std::expected<CommandServer, std::string> {
-                return os_server(facts);
-            }};
+    return {"os", std::move(script),
+            [facts = std::move(facts)](const PluginSetup&)
+                -> std::expected<CommandServer, std::string> { return os_server(facts); }};
 }
 
 }  // namespace caseloom::shell::services

@@ -12,8 +12,8 @@ namespace {
 
 // Names of the shell's own services (served here or not at all) and of its internal channel.
 constexpr std::array<std::string_view, 11> reserved_names = {
-    "core", "app", "event", "path", "window", "webview", "menu",
-    "tray", "image", "resources", "__channel__"};
+    "core", "app",  "event", "path",      "window",     "webview",
+    "menu", "tray", "image", "resources", "__channel__"};
 
 // "plugin:<name>|<command>" split into name and command.
 std::optional<std::pair<std::string_view, std::string_view>> split_name(std::string_view name) {
@@ -48,8 +48,8 @@ std::expected<std::unique_ptr<ShellServices>, std::string> ShellServices::build(
                                 settings == plugin_settings.end() ? nullptr : &settings->second};
         auto server = plugin.setup(setup);
         if (!server)
-            return std::unexpected("the plug-in " + plugin.name + " failed to set up: " +
-                                   server.error());
+            return std::unexpected("the plug-in " + plugin.name +
+                                   " failed to set up: " + server.error());
         services->servers_.push_back({plugin.name, std::move(*server)});
     }
     return services;

@@ -12,9 +12,10 @@
 namespace caseloom::shell::services {
 
 class ShellServices {
-public:
-    // Sets up each plug-in with its entry of `plugin_settings`. Fails when a plug-in takes a name the shell keeps for its own services, is added
-    // twice, or fails its own set-up. `grants` and `host` must outlive the services.
+  public:
+    // Sets up each plug-in with its entry of `plugin_settings`. Fails when a plug-in takes a name
+    // the shell keeps for its own services, is added twice, or fails its own set-up. `grants` and
+    // `host` must outlive the services.
     static std::expected<std::unique_ptr<ShellServices>, std::string> build(
         std::span<const Plugin> plugins, const Grants& grants,
         const PluginSettings& plugin_settings, ServiceHost& host);
@@ -22,7 +23,7 @@ public:
     // Serves an allowed "plugin:<name>|<command>" call: false when no service has that command.
     bool serve(Call& call) const;
 
-private:
+  private:
     struct Entry {
         std::string name;
         CommandServer server;

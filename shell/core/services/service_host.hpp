@@ -1,8 +1,8 @@
 #pragma once
 // What the shell's services and plug-ins are given: the running program's identity, its event
 // hub and the means to send events and to end or restart the process.
-#include "shell/core/call.hpp"
 #include "event_hub.hpp"
+#include "shell/core/call.hpp"
 
 #include <expected>
 #include <functional>
@@ -23,8 +23,7 @@ struct ServiceHost {
     AppIdentity app;
     std::shared_ptr<EventHub> events;
     // Sends `event` with a JSON payload to `to`, or to everyone. From any thread; never fails.
-    std::function<void(std::string event, std::string payload_json,
-                       std::optional<EventTarget> to)>
+    std::function<void(std::string event, std::string payload_json, std::optional<EventTarget> to)>
         send_event;
     // End the process with a code / start the program anew and end this process.
     std::function<void(int code)> exit;

@@ -21,7 +21,8 @@ Result open(Call& call, const OpenRule& open_allowed) {
     auto target = CallArgs(call, "open").string("path");
     if (!target) return std::unexpected(target.error());
     if (!open_allowed(*target))
-        return std::unexpected("Not allowed to open " + *target + ": it does not match the open pattern");
+        return std::unexpected("Not allowed to open " + *target +
+                               ": it does not match the open pattern");
     answer_from_task(call, "shell open",
                      [target = *target] { return null_or_error(open_with_default_app(target)); });
     return nullptr;
@@ -46,7 +47,8 @@ std::expected<ExecuteArgs, std::string> execute_args(const Call& call) {
         out.args = std::move(*list);
     }
     if (const auto* options = args.optional("options")) {
-        if (!options->is_object()) return std::unexpected(args.error("options", "expected an object"));
+        if (!options->is_object())
+            return std::unexpected(args.error("options", "expected an object"));
         out.sidecar = options->value("sidecar", false);
         if (const auto cwd = options->find("cwd"); cwd != options->end() && cwd->is_string())
             out.cwd = cwd->get<std::string>();
@@ -87,7 +89,8 @@ CommandServer shell_server(OpenRule open_allowed, ExecuteRule execute_rule) {
     return [open_allowed = std::move(open_allowed), execute_rule = std::move(execute_rule)](
                std::string_view command, Call& call) {
         if (command == "open") {
-            if (auto started = open(call, open_allowed); !started) call.reject_text(started.error());
+            if (auto started = open(call, open_allowed); !started)
+                call.reject_text(started.error());
             return true;
         }
         if (command != "execute") return false;
@@ -105,10 +108,11 @@ CommandServer shell_server(OpenRule open_allowed, ExecuteRule execute_rule) {
                          [scoped = std::move(*scoped), cwd = std::move(args->cwd)]() -> Result {
                              auto run = run_program(scoped.program, scoped.args, cwd);
                              if (!run) return std::unexpected(run.error());
-                             return nlohmann::json{{"code", run->code ? nlohmann::json(*run->code) : nullptr},
-                                                   {"signal", run->signal ? nlohmann::json(*run->signal) : nullptr},
-                                                   {"stdout", run->out},
-                                                   {"stderr", run->err}};
+                             return nlohmann::json{
+                                 {"code", run->code ? nlohmann::json(*run->code) : nullptr},
+                                 {"signal", run->signal ? nlohmann::json(*run->signal) : nullptr},
+                                 {"stdout", run->out},
+                                 {"stderr", run->err}};
                          });
         return true;
     };
