@@ -35,6 +35,9 @@ struct ReleaseOnMain {
 };
 using ReplyPtr = std::unique_ptr<PendingReply, ReleaseOnMain>;
 
+// The one window whose page the bridge answers.
+constexpr std::string_view answered_window = "main";
+
 struct Page {
     std::string window_label;
     WebKitWebView* view;
@@ -139,10 +142,11 @@ class RunningApp final : public EventSink {
     void handle_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
         const Page* page = find_page(view);
         const char* uri = webkit_web_view_get_uri(view);
-        // Only the embedded page of our windows is answered.
-        if (!page || !uri || !is_embedded_origin(uri)) {
+        // Only the embedded page in the window "main" is answered.
+        if (!page || page->window_label != answered_window || !uri || !is_embedded_origin(uri)) {
             std::fprintf(stderr,
-                         "caseloom: dropped a call from a page outside the embedded origin\n");
+                         "caseloom: dropped a call from a page other than the embedded page of "
+                         "the window \"main\"\n");
             return;
         }
         char* text = jsc_value_to_string(value);

@@ -25,12 +25,14 @@ void restart_process() {
         args.push_back(cmdline.substr(start, end - start));
         start = end == std::string::npos ? cmdline.size() : end + 1;
     }
-    std::vector<char*> argv;
+    // This very program file, whatever name argv[0] gives it.
+    std::string program = "/proc/self/exe";
+    std::vector<char*> argv{program.data()};
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                       &error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_FILE_AND_ARGV_ZERO, nullptr, nullptr,
+                       nullptr, &error)) {
         std::fprintf(stderr, "caseloom: could not restart: %s\n", error ? error->message : "?");
         g_clear_error(&error);
     }

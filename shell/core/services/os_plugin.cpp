@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace caseloom::shell::services {
 namespace {
@@ -16,20 +18,18 @@ Result host_name() {
 }  // namespace
 
 CommandServer os_server(OsFacts facts) {
+    using Fact = std::string OsFacts::*;
+    static constexpr std::pair<std::string_view, Fact> fixed[] = {
+        {"os_type", &OsFacts::os_type}, {"platform", &OsFacts::platform},
+        {"family", &OsFacts::family},   {"version", &OsFacts::version},
+        {"arch", &OsFacts::arch},       {"exe_extension", &OsFacts::exe_extension},
+    };
     return [facts = std::move(facts)](std::string_view command, Call& call) {
         Result result;
-        if (command == "os_type") {
-            result = facts.os_type;
-        } else if (command == "platform") {
-            result = facts.platform;
-        } else if (command == "family") {
-            result = facts.family;
-        } else if (command == "version") {
-            result = facts.version;
-        } else if (command == "arch") {
-            result = facts.arch;
-        } else if (command == "exe_extension") {
-            result = facts.exe_extension;
+        if (const auto* fact =
+                std::ranges::find(fixed, command, &std::pair<std::string_view, Fact>::first);
+            fact != std::end(fixed)) {
+            result = facts.*(fact->second);
         } else if (command == "locale") {
             const auto locale = current_locale();
             result = locale ? nlohmann::json(*locale) : nlohmann::json(nullptr);
