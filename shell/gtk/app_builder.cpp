@@ -112,7 +112,7 @@ class RunningApp final : public EventSink {
                       deliveries = std::move(deliveries)] {
             for (const auto& delivery : deliveries) {
                 WebKitWebView* view = find_view(delivery.webview_label);
-                if (!view) continue;
+                if (!view || !host_.events->listening(delivery.event_id)) continue;
                 const auto script =
                     event_delivery_script(delivery.handler, event, delivery.event_id, payload);
                 webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr,

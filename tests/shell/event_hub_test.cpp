@@ -32,9 +32,12 @@ TEST(EventHub, UnlistenAndForgetPageRemoveOnlyTheirListeners) {
     hub.unlisten("status_update", first);
     EXPECT_EQ(handlers(hub.deliveries("status_update", std::nullopt)),
               (std::vector<std::uint32_t>{2, 3}));
+    const auto second = hub.deliveries("status_update", std::nullopt).at(0).event_id;
     hub.forget_page("main");
     EXPECT_EQ(handlers(hub.deliveries("status_update", std::nullopt)),
               (std::vector<std::uint32_t>{3}));
+    EXPECT_FALSE(hub.listening(second));
+    EXPECT_TRUE(hub.listening(hub.deliveries("status_update", std::nullopt).at(0).event_id));
 }
 
 TEST(EventHub, LabelledTargetsHearOnlyTheirLabelOrEveryone) {

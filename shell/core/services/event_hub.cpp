@@ -48,6 +48,12 @@ void EventHub::forget_page(std::string_view webview_label) {
     });
 }
 
+bool EventHub::listening(std::uint32_t event_id) const {
+    const std::lock_guard lock(mutex_);
+    return std::ranges::any_of(
+        listeners_, [&](const Listener& listener) { return listener.event_id == event_id; });
+}
+
 std::vector<EventHub::Delivery> EventHub::deliveries(std::string_view event,
                                                      const std::optional<EventTarget>& to) const {
     const bool to_everyone = !to || to->kind == EventTarget::Kind::any;

@@ -48,6 +48,9 @@ class EventHub {
     void unlisten(std::string_view event, std::uint32_t event_id);
     // Drops every listener of a page whose document went away (reload, navigation).
     void forget_page(std::string_view webview_label);
+    // Whether the listener is still registered: a delivery still under way when its page went
+    // away must not reach the callback of that number in the next document.
+    bool listening(std::uint32_t event_id) const;
 
     // The listeners that receive `event` sent to `to` (nothing, or kind `any`: to everyone), in
     // the order they were registered. A listener whose target is `any` hears every event of its
