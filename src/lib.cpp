@@ -3,9 +3,11 @@
 #include "config/app_context.hpp"
 #include "context_thread.hpp"
 #include "dispatch.hpp"
+#include "program_plugins.hpp"
 #include "shell/core/runtime.hpp"
 #include "shell/gtk/process_end.hpp"
 
+#include <csignal>
 #include <cstdio>
 
 namespace caseloom {
@@ -29,19 +31,15 @@ shell::AppContext build_context(std::move_only_function<shell::AppContext()> bod
 }  // namespace
 
 void run() {
+    // A standard output whose reader has gone must not end the program at its next trace line.
+    std::signal(SIGPIPE, SIG_IGN);
     run_with(dispatch_command, config::context_thread_body);
 }
 
 void run_with(shell::gtk::CommandHandler handler,
               std::move_only_function<shell::AppContext()> context_body) {
-    namespace services = shell::services;
     shell::gtk::AppBuilder builder;
-    builder.plugin(services::opener_plugin());
-    builder.plugin(services::shell_plugin());
-    builder.plugin(services::dialog_plugin());
-    builder.plugin(services::fs_plugin());
-    builder.plugin(services::process_plugin());
-    builder.plugin(services::os_plugin());
+    for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
     builder.command_handler(std::move(handler));
 
     auto context = build_context(std::move(context_body));

@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
     }
 
     caseloom::tools::InvokeOutput output;
+    auto harness = caseloom::tools::HarnessShell::create(output);
+    if (!harness) {
+        std::fprintf(stderr, "caseloom-invoke: %s\n", harness.error().c_str());
+        return 2;
+    }
     caseloom::shell::Runtime runtime;
     std::atomic<int> exit_code{-1};
 
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
             exit_code = resolved ? 0 : 1;
         });
 
-    caseloom::shell::route_call(std::move(call), caseloom::tools::harness_routes());
+    caseloom::shell::route_call(std::move(call), (*harness)->routes());
     // Every task the call started, and the timers they armed, end before we do.
     runtime.join();
 

@@ -1,9 +1,13 @@
 #pragma once
 // The harness's view of the shell: where its lines go, who it claims to be, how it routes.
+#include "shell/core/app_context.hpp"
 #include "shell/core/call.hpp"
 #include "shell/core/routing.hpp"
+#include "shell/core/services/routes.hpp"
 
+#include <expected>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace caseloom::tools {
@@ -13,13 +17,26 @@ namespace caseloom::tools {
 class InvokeOutput {
 public:
     void line(std::string_view head, std::string_view rest);
+    // Prints "event <name> <payload>" for every event as it is sent.
     std::shared_ptr<shell::EventSink> event_sink();
 };
 
 // The call's source: the window "main" showing the embedded page.
 shell::CallSource harness_source();
 
-// The window's routing: the program's commands, the grant check, the shell's services.
-shell::Routes harness_routes();
+// The shell as the window builds it, without the window: the embedded context's grants, the
+// program's plug-ins and the shell's services, routing to the program's command handler.
+class HarnessShell {
+public:
+    static std::expected<std::unique_ptr<HarnessShell>, std::string> create(InvokeOutput& output);
+    const shell::Routes& routes() const { return routes_; }
+
+private:
+    explicit HarnessShell(shell::AppContext context) : context_(std::move(context)) {}
+    shell::AppContext context_;
+    shell::services::ServiceHost host_;
+    std::unique_ptr<shell::services::ShellServices> services_;
+    shell::Routes routes_;
+};
 
 }  // namespace caseloom::tools

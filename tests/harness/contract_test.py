@@ -44,6 +44,19 @@ class HarnessContract(unittest.TestCase):
             self.assertEqual(run.returncode, 1, args)
             self.assertTrue(run.stdout.startswith('reject "invalid args `installation`'), run.stdout)
 
+    def test_shell_services_are_routed_through_the_grants(self):
+        refused = invoke("plugin:dialog|message", '{"message":"x"}')
+        self.assertEqual(refused.stdout, 'reject "Command plugin:dialog|message not allowed by ACL"\n')
+        self.assertEqual(refused.returncode, 1)
+        home = os.path.join(os.environ.get("TMPDIR", "/tmp"), "caseloom-harness-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "none"))
+        desktop = subprocess.run([INVOKE, "plugin:path|resolve_directory", '{"directory":18}'],
+                                 capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(desktop.stdout, "resolve " + json.dumps(os.path.join(home, "Desktop")) + "\n")
+        emitted = invoke("plugin:event|emit", '{"event":"status_update","payload":"x"}')
+        self.assertEqual(emitted.stdout, 'event status_update "x"\nresolve null\n')
+
     def test_bad_usage_exits_2_with_a_message(self):
         for args in [[], ["get_os_username", "{not json"], ["a", "b", "c"]]:
             run = invoke(*args)
