@@ -92,11 +92,17 @@ TEST(ShellOpenSetting, AcceptsAnyTargetWithoutALineFeed) {
     const std::string pattern =
         config::build_app_context().settings.plugins.at("shell").at("open").get<std::string>();
     for (const char* target : {"/home/user/Desktop", "C:\\Users\\x", "https://example.com",
-                               "file:///tmp/x", "anything at all", ""}) {
+                               "file:///tmp/x", "anything at all", "", "a\rb",
+                               "line\xe2\x80\xa8separator"}) {
         EXPECT_TRUE(shell::is_open_target_allowed(pattern, target)) << target;
     }
     EXPECT_FALSE(shell::is_open_target_allowed(pattern, "https://example.com\n/evil"));
     EXPECT_FALSE(shell::is_open_target_allowed("[", "anything"));  // does not compile
+    // Only a bare "." changes: escaped and bracketed ones keep their meaning.
+    EXPECT_TRUE(shell::is_open_target_allowed("a\\.b", "a.b"));
+    EXPECT_FALSE(shell::is_open_target_allowed("a\\.b", "axb"));
+    EXPECT_TRUE(shell::is_open_target_allowed("[.]x", ".x"));
+    EXPECT_FALSE(shell::is_open_target_allowed("[.]x", "yx"));
 }
 
 }  // namespace
