@@ -5,9 +5,9 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "shell/core/utf8.hpp"
 #include "prefs_check.hpp"
 #include "shell/core/runtime.hpp"
+#include "shell/core/utf8.hpp"
 #include "status_update.hpp"
 #include "support_layout.hpp"
 

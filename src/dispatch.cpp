@@ -58,14 +58,18 @@ std::optional<Command> match_command(std::string_view name) {
 }
 
 void answer_text(shell::Call& call, const std::expected<std::string, std::string>& result) {
-    if (result) call.resolve(json::quote(*result));
-    else call.reject_text(result.error());
+    if (result)
+        call.resolve(json::quote(*result));
+    else
+        call.reject_text(result.error());
 }
 
 void scan_command_task(shell::Call call) {
     auto installations = scan_ztl_installations(call.handle());
-    if (installations) call.resolve(write_installations_json(*installations));
-    else call.reject_text(installations.error());
+    if (installations)
+        call.resolve(write_installations_json(*installations));
+    else
+        call.reject_text(installations.error());
 }
 
 void collect_command_task(shell::Call call) {
@@ -75,16 +79,17 @@ void collect_command_task(shell::Call call) {
     if (!target_path) return call.reject_text(target_path.error());
     auto result = collect_data_and_launch_app(call.handle(), std::move(*installation),
                                               std::move(*target_path));
-    if (result) call.resolve(write_collect_result_json(std::move(*result)));
-    else call.reject_text(result.error());
+    if (result)
+        call.resolve(write_collect_result_json(std::move(*result)));
+    else
+        call.reject_text(result.error());
 }
 
 void start_task(shell::Call& call, void (*task)(shell::Call)) {
     shell::Runtime& runtime = call.handle().runtime();
     std::string task_name = call.name();
-    runtime.spawn(std::move(task_name), [task, moved = std::move(call)]() mutable {
-        task(std::move(moved));
-    });
+    runtime.spawn(std::move(task_name),
+                  [task, moved = std::move(call)]() mutable { task(std::move(moved)); });
 }
 
 }  // namespace
@@ -93,15 +98,27 @@ bool dispatch_command(shell::Call& call) {
     const auto command = match_command(call.name());
     if (!command) return false;
     switch (*command) {
-        case Command::get_os_username: answer_text(call, get_os_username()); break;
-        case Command::get_home_dir_path: answer_text(call, get_home_dir_path()); break;
-        case Command::get_user_profile_path: answer_text(call, get_user_profile_path()); break;
-        case Command::generate_system_info_mac: answer_text(call, generate_system_info_mac()); break;
+        case Command::get_os_username:
+            answer_text(call, get_os_username());
+            break;
+        case Command::get_home_dir_path:
+            answer_text(call, get_home_dir_path());
+            break;
+        case Command::get_user_profile_path:
+            answer_text(call, get_user_profile_path());
+            break;
+        case Command::generate_system_info_mac:
+            answer_text(call, generate_system_info_mac());
+            break;
         case Command::generate_system_info_windows:
             answer_text(call, generate_system_info_windows());
             break;
-        case Command::scan_ztl_installations: start_task(call, scan_command_task); break;
-        case Command::collect_data_and_launch_app: start_task(call, collect_command_task); break;
+        case Command::scan_ztl_installations:
+            start_task(call, scan_command_task);
+            break;
+        case Command::collect_data_and_launch_app:
+            start_task(call, collect_command_task);
+            break;
     }
     return true;
 }

@@ -14,7 +14,9 @@ constexpr std::array<std::string_view, 3> long_labels{"Zantrel", "Crewfarm Serve
 constexpr std::array<std::string_view, 3> short_labels{"ZTL", "CF Server", "CF Client"};
 constexpr std::array<std::string_view, 3> json_names{"ZTL", "CFServer", "CFClient"};
 
-std::size_t index_of(LaunchType type) { return static_cast<std::size_t>(type); }
+std::size_t index_of(LaunchType type) {
+    return static_cast<std::size_t>(type);
+}
 
 void append_member(std::string& out, std::string_view key, std::string_view value) {
     json::append_string(out, key);
@@ -33,10 +35,12 @@ std::expected<std::string, std::string> read_text(const nlohmann::json& value) {
 }
 
 std::expected<LaunchType, std::string> read_launch_type(const nlohmann::json& value) {
-    if (value.is_string()) return launch_type_from_name(value.get_ref<const std::string&>(), nullptr);
+    if (value.is_string())
+        return launch_type_from_name(value.get_ref<const std::string&>(), nullptr);
     if (value.is_object()) {
         if (value.size() != 1)
-            return std::unexpected(std::string("invalid value: map, expected map with a single key"));
+            return std::unexpected(
+                std::string("invalid value: map, expected map with a single key"));
         const auto member = value.items().begin();
         return launch_type_from_name(member.key(), &member.value());
     }
@@ -45,9 +49,15 @@ std::expected<LaunchType, std::string> read_launch_type(const nlohmann::json& va
 
 }  // namespace
 
-std::string_view long_label(LaunchType type) { return long_labels[index_of(type)]; }
-std::string_view short_label(LaunchType type) { return short_labels[index_of(type)]; }
-std::string_view json_name(LaunchType type) { return json_names[index_of(type)]; }
+std::string_view long_label(LaunchType type) {
+    return long_labels[index_of(type)];
+}
+std::string_view short_label(LaunchType type) {
+    return short_labels[index_of(type)];
+}
+std::string_view json_name(LaunchType type) {
+    return json_names[index_of(type)];
+}
 
 void write_launch_type_field(std::string& out, LaunchType type) {
     append_member(out, "launch_type", json_name(type));
@@ -98,7 +108,9 @@ std::optional<InstallationField> installation_field_from_key(std::string_view ke
     return std::nullopt;
 }
 
-std::string_view installation_expected_text() { return "struct ZtlInstallation"; }
+std::string_view installation_expected_text() {
+    return "struct ZtlInstallation";
+}
 
 std::expected<LaunchType, std::string> launch_type_from_name(std::string_view name,
                                                              const nlohmann::json* value) {
@@ -170,7 +182,8 @@ std::expected<ZtlInstallation, std::string> read_installation_json(const nlohman
 
 std::string json_kind_text(const nlohmann::json& value) {
     switch (value.type()) {
-        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::null:
+            return "null";
         case nlohmann::json::value_t::boolean:
             return value.get<bool>() ? "boolean `true`" : "boolean `false`";
         case nlohmann::json::value_t::number_integer:
@@ -181,9 +194,12 @@ std::string json_kind_text(const nlohmann::json& value) {
             return "floating point `" + value.dump() + "`";
         case nlohmann::json::value_t::string:
             return "string " + json::quote(value.get_ref<const std::string&>());
-        case nlohmann::json::value_t::array: return "sequence";
-        case nlohmann::json::value_t::object: return "map";
-        default: return "unknown";
+        case nlohmann::json::value_t::array:
+            return "sequence";
+        case nlohmann::json::value_t::object:
+            return "map";
+        default:
+            return "unknown";
     }
 }
 

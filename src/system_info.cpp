@@ -4,8 +4,8 @@
 #include "platform/env.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "shell/core/utf8.hpp"
 #include "shell/core/json_text.hpp"
+#include "shell/core/utf8.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,10 +1,10 @@
 // caseloom-invoke NAME [ARGS | --bytes]
 // Routes one call exactly as the window would for the window "main" and the embedded page, and
 // prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2 bad usage.
-#include "src/dispatch.hpp"
-#include "tools/invoke_output.hpp"
 #include "shell/core/routing.hpp"
 #include "shell/core/runtime.hpp"
+#include "src/dispatch.hpp"
+#include "tools/invoke_output.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,9 +18,10 @@ namespace {
 using caseloom::shell::Answer;
 
 int usage(const char* message) {
-    std::fprintf(stderr, "caseloom-invoke: %s\nusage: caseloom-invoke NAME [ARGS | --bytes]\n"
-                         "  ARGS: the arguments as JSON text (default {})\n"
-                         "  --bytes: send a raw bytes payload instead of JSON\n",
+    std::fprintf(stderr,
+                 "caseloom-invoke: %s\nusage: caseloom-invoke NAME [ARGS | --bytes]\n"
+                 "  ARGS: the arguments as JSON text (default {})\n"
+                 "  --bytes: send a raw bytes payload instead of JSON\n",
                  message);
     return 2;
 }
@@ -51,13 +52,13 @@ int main(int argc, char** argv) {
     caseloom::shell::Runtime runtime;
     std::atomic<int> exit_code{-1};
 
-    caseloom::shell::Call call(
-        argv[1], std::move(payload), caseloom::tools::harness_source(),
-        caseloom::shell::ShellHandle(output.event_sink(), runtime), [&](Answer answer) {
-            const bool resolved = answer.kind == Answer::Kind::resolve;
-            output.line(resolved ? "resolve " : "reject ", answer.json_text);
-            exit_code = resolved ? 0 : 1;
-        });
+    caseloom::shell::Call call(argv[1], std::move(payload), caseloom::tools::harness_source(),
+                               caseloom::shell::ShellHandle(output.event_sink(), runtime),
+                               [&](Answer answer) {
+                                   const bool resolved = answer.kind == Answer::Kind::resolve;
+                                   output.line(resolved ? "resolve " : "reject ", answer.json_text);
+                                   exit_code = resolved ? 0 : 1;
+                               });
 
     caseloom::shell::route_call(std::move(call), (*harness)->routes());
     // Every task the call started, and the timers they armed, end before we do.

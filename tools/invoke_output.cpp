@@ -6,9 +6,9 @@
 #include "src/dispatch.hpp"
 #include "src/program_plugins.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <mutex>
-#include <unistd.h>
 
 namespace caseloom::tools {
 namespace {
@@ -26,13 +26,13 @@ void print_event(InvokeOutput& output, std::string_view event, std::string_view 
 }
 
 class PrintingSink final : public shell::EventSink {
-public:
+  public:
     explicit PrintingSink(InvokeOutput& output) : output_(output) {}
     void deliver(std::string_view event, std::string_view payload_json) noexcept override {
         print_event(output_, event, payload_json);
     }
 
-private:
+  private:
     InvokeOutput& output_;
 };
 
@@ -50,7 +50,9 @@ std::shared_ptr<shell::EventSink> InvokeOutput::event_sink() {
     return std::make_shared<PrintingSink>(*this);
 }
 
-shell::CallSource harness_source() { return {"main", "main", std::string(shell::embedded_origin)}; }
+shell::CallSource harness_source() {
+    return {"main", "main", std::string(shell::embedded_origin)};
+}
 
 std::expected<std::unique_ptr<HarnessShell>, std::string> HarnessShell::create(
     InvokeOutput& output) {
@@ -78,9 +80,9 @@ std::expected<std::unique_ptr<HarnessShell>, std::string> HarnessShell::create(
                                                           settings.plugins, harness->host_);
     if (!services) return std::unexpected(services.error());
     harness->services_ = std::move(*services);
-    harness->routes_ = shell::services::make_routes(
-        [](shell::Call& call) { return dispatch_command(call); }, harness->context_.grants,
-        *harness->services_);
+    harness->routes_ =
+        shell::services::make_routes([](shell::Call& call) { return dispatch_command(call); },
+                                     harness->context_.grants, *harness->services_);
     return harness;
 }
 

@@ -15,7 +15,7 @@ namespace caseloom::tools {
 // Writes whole lines to standard output, one writer at a time, flushed as written, so events,
 // the backend's own lines and the answer appear in the order they happen.
 class InvokeOutput {
-public:
+  public:
     void line(std::string_view head, std::string_view rest);
     // Prints "event <name> <payload>" for every event as it is sent.
     std::shared_ptr<shell::EventSink> event_sink();
@@ -27,11 +27,11 @@ shell::CallSource harness_source();
 // The shell as the window builds it, without the window: the embedded context's grants, the
 // program's plug-ins and the shell's services, routing to the program's command handler.
 class HarnessShell {
-public:
+  public:
     static std::expected<std::unique_ptr<HarnessShell>, std::string> create(InvokeOutput& output);
     const shell::Routes& routes() const { return routes_; }
 
-private:
+  private:
     explicit HarnessShell(shell::AppContext context) : context_(std::move(context)) {}
     shell::AppContext context_;
     shell::services::ServiceHost host_;

@@ -27,16 +27,23 @@ void Call::answer(Answer answer) {
     if (once_->sink) once_->sink(std::move(answer));
 }
 
-void Call::resolve(std::string json_text) { answer({Answer::Kind::resolve, std::move(json_text)}); }
+void Call::resolve(std::string json_text) {
+    answer({Answer::Kind::resolve, std::move(json_text)});
+}
 
 void Call::reject(const nlohmann::json& value) {
     answer({Answer::Kind::reject,
-            value.is_string() ? json::quote(value.get_ref<const std::string&>())
-                              : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+            value.is_string()
+                ? json::quote(value.get_ref<const std::string&>())
+                : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
-void Call::reject_text(std::string_view text) { answer({Answer::Kind::reject, json::quote(text)}); }
+void Call::reject_text(std::string_view text) {
+    answer({Answer::Kind::reject, json::quote(text)});
+}
 
-bool Call::answered() const { return !once_ || once_->done.load(); }
+bool Call::answered() const {
+    return !once_ || once_->done.load();
+}
 
 }  // namespace caseloom::shell

@@ -33,7 +33,7 @@ struct Answer {
 using AnswerSink = std::move_only_function<void(Answer)>;
 
 class Call {
-public:
+  public:
     Call(std::string name, Payload payload, CallSource source, ShellHandle handle, AnswerSink sink);
     Call(Call&&) noexcept = default;
     Call& operator=(Call&&) noexcept = default;
@@ -54,7 +54,7 @@ public:
     void reject_text(std::string_view text);  // a JSON string rejection: the usual error
     bool answered() const;
 
-private:
+  private:
     void answer(Answer answer);
 
     std::string name_;

@@ -9,7 +9,7 @@ class Runtime;
 
 // Where emitted events go: the window's event hub, or a recorder in the harness and tests.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     // `payload_json` is already JSON text. Must not throw; failures are swallowed by the sink.
     virtual void deliver(std::string_view event, std::string_view payload_json) noexcept = 0;
@@ -17,7 +17,7 @@ public:
 
 // Copyable, usable from any thread. Refers to the one running application.
 class ShellHandle {
-public:
+  public:
     ShellHandle(std::shared_ptr<EventSink> sink, Runtime& runtime)
         : sink_(std::move(sink)), runtime_(&runtime) {}
 
@@ -27,7 +27,7 @@ public:
 
     Runtime& runtime() const { return *runtime_; }
 
-private:
+  private:
     std::shared_ptr<EventSink> sink_;
     Runtime* runtime_;
 };

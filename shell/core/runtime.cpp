@@ -11,7 +11,9 @@ namespace caseloom::shell {
 
 Runtime::Runtime(unsigned threads) : pool_(threads) {}
 
-Runtime::~Runtime() { pool_.join(); }
+Runtime::~Runtime() {
+    pool_.join();
+}
 
 unsigned Runtime::default_thread_count() {
     return std::max(2u, std::thread::hardware_concurrency());
@@ -29,7 +31,9 @@ void Runtime::spawn(std::string task_name, Task task) {
     });
 }
 
-void Runtime::join() { pool_.join(); }
+void Runtime::join() {
+    pool_.join();
+}
 
 void report_fatal(std::string_view thread_name, std::string_view message) {
     std::fflush(stdout);

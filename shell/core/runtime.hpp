@@ -8,7 +8,7 @@
 namespace caseloom::shell {
 
 class Runtime {
-public:
+  public:
     explicit Runtime(unsigned threads = default_thread_count());
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -28,7 +28,7 @@ public:
 
     static unsigned default_thread_count();
 
-private:
+  private:
     asio::thread_pool pool_;
 };
 

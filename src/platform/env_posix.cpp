@@ -10,7 +10,8 @@ EnvValue read_env(const char* name) {
     const char* raw = std::getenv(name);
     if (raw == nullptr) return {EnvValue::State::missing, {}};
     std::string value(raw);
-    const auto state = shell::is_valid_utf8(value) ? EnvValue::State::text : EnvValue::State::not_text;
+    const auto state =
+        shell::is_valid_utf8(value) ? EnvValue::State::text : EnvValue::State::not_text;
     return {state, std::move(value)};
 }
 

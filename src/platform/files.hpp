@@ -28,8 +28,8 @@ std::expected<std::chrono::system_clock::time_point, std::string> last_write_tim
 
 // One entry of a folder walk: its own type (a link is never a folder).
 struct WalkEntry {
-    std::string name;             // as text
-    std::filesystem::path path;   // the root joined with the name
+    std::string name;            // as text
+    std::filesystem::path path;  // the root joined with the name
     bool is_dir;
 };
 

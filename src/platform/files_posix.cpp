@@ -27,15 +27,17 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-std::unexpected<std::string> os_failure() { return std::unexpected(last_os_error_text()); }
+std::unexpected<std::string> os_failure() {
+    return std::unexpected(last_os_error_text());
+}
 
 // Copies all bytes from `in` to `out`: in-kernel first, plain reads where the kernel refuses.
 std::expected<void, std::string> copy_bytes(int in, int out, off_t size) {
     bool kernel_copy = true;
     off_t done = 0;
     while (kernel_copy && done < size) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
-                                            static_cast<std::size_t>(size - done), 0);
+        const ssize_t n =
+            ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - done), 0);
         if (n > 0) {
             done += n;
         } else if (n == 0) {
@@ -147,9 +149,8 @@ std::expected<std::chrono::system_clock::time_point, std::string> last_write_tim
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return os_failure();
     using namespace std::chrono;
-    return system_clock::time_point(
-        duration_cast<system_clock::duration>(seconds(info.st_mtim.tv_sec) +
-                                              nanoseconds(info.st_mtim.tv_nsec)));
+    return system_clock::time_point(duration_cast<system_clock::duration>(
+        seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec)));
 }
 
 std::expected<std::vector<WalkEntry>, std::string> list_dir(const std::filesystem::path& path) {
@@ -174,8 +175,10 @@ void walk_depth1(const std::filesystem::path& root,
     struct stat own {};
     if (::lstat(root.c_str(), &own) != 0) return;
     std::string root_name = last_component(root.native());
-    if (root_name.empty()) root_name = path_text(root);
-    else root_name = path_text(root_name);
+    if (root_name.empty())
+        root_name = path_text(root);
+    else
+        root_name = path_text(root_name);
     if (!visit({std::move(root_name), root, S_ISDIR(own.st_mode)})) return;
 
     // A root that is a link to a folder is still listed.

@@ -5,8 +5,8 @@
 namespace caseloom::platform {
 
 LocalDateTime to_local(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::floor<std::chrono::seconds>(time));
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
     // localtime_r applies the zone's rules for that moment; tzset picks up a changed TZ.
     ::tzset();
     std::tm local{};

@@ -35,8 +35,7 @@ Components split(std::string_view path, Style style) {
             result.prefix = std::string(path.substr(0, 2));
             result.drive_prefix = true;
             i = 2;
-        } else if (path.size() >= 2 && style.is_separator(path[0]) &&
-                   style.is_separator(path[1])) {
+        } else if (path.size() >= 2 && style.is_separator(path[0]) && style.is_separator(path[1])) {
             // \\server\share: server and share names compare, not the separators between.
             std::size_t end = 2;
             while (end < path.size() && !style.is_separator(path[end])) ++end;
@@ -93,31 +92,41 @@ std::string join_path(std::string_view base, std::string_view name) {
     return out;
 }
 
-std::string last_component(std::string_view path) { return last_by(path, Style{false}); }
+std::string last_component(std::string_view path) {
+    return last_by(path, Style{false});
+}
 
-std::string path_text(const std::filesystem::path& path) { return shell::to_valid_utf8(path.native()); }
+std::string path_text(const std::filesystem::path& path) {
+    return shell::to_valid_utf8(path.native());
+}
 
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-bool paths_equal(std::string_view a, std::string_view b) { return equal_by(a, b, Style{false}); }
+bool paths_equal(std::string_view a, std::string_view b) {
+    return equal_by(a, b, Style{false});
+}
 
 namespace windows {
 
 std::string join_path(std::string_view base, std::string_view name) {
     std::string out(base);
-    const bool bare_drive = base.size() == 2 &&
-                            std::isalpha(static_cast<unsigned char>(base[0])) && base[1] == ':';
+    const bool bare_drive =
+        base.size() == 2 && std::isalpha(static_cast<unsigned char>(base[0])) && base[1] == ':';
     if (!out.empty() && out.back() != '\\' && out.back() != '/' && !bare_drive) out.push_back('\\');
     out.append(name);
     return out;
 }
 
-std::string last_component(std::string_view path) { return last_by(path, Style{true}); }
+std::string last_component(std::string_view path) {
+    return last_by(path, Style{true});
+}
 
-bool paths_equal(std::string_view a, std::string_view b) { return equal_by(a, b, Style{true}); }
+bool paths_equal(std::string_view a, std::string_view b) {
+    return equal_by(a, b, Style{true});
+}
 
 }  // namespace windows
 

@@ -91,9 +91,9 @@ TEST(OpenerScope, ADeniedPatternWins) {
 TEST(ShellOpenSetting, AcceptsAnyTargetWithoutALineFeed) {
     const std::string pattern =
         config::build_app_context().settings.plugins.at("shell").at("open").get<std::string>();
-    for (const char* target : {"/home/user/Desktop", "C:\\Users\\x", "https://example.com",
-                               "file:///tmp/x", "anything at all", "", "a\rb",
-                               "line\xe2\x80\xa8separator"}) {
+    for (const char* target :
+         {"/home/user/Desktop", "C:\\Users\\x", "https://example.com", "file:///tmp/x",
+          "anything at all", "", "a\rb", "line\xe2\x80\xa8separator"}) {
         EXPECT_TRUE(shell::is_open_target_allowed(pattern, target)) << target;
     }
     EXPECT_FALSE(shell::is_open_target_allowed(pattern, "https://example.com\n/evil"));

@@ -29,16 +29,36 @@ void* counted_or_throw(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return counted_or_throw(size); }
-void* operator new[](std::size_t size) { return counted_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_malloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return counted_or_throw(size);
+}
+void* operator new[](std::size_t size) {
+    return counted_or_throw(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_malloc(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace caseloom {
 namespace {
@@ -67,9 +87,9 @@ void expect_reject(const Answer& answer, std::string_view text) {
 }
 
 TEST(Dispatch, UnknownNamesAreNotFoundExactlyAsCalled) {
-    for (const char* name : {"Get_os_username", "get_os_username ", "", "get_os_usernam",
-                             "xplugin:event|listen", "scan_ztl_installationz",
-                             "a_name_that_is_longer_than_any_command"})
+    for (const char* name :
+         {"Get_os_username", "get_os_username ", "", "get_os_usernam", "xplugin:event|listen",
+          "scan_ztl_installationz", "a_name_that_is_longer_than_any_command"})
         expect_reject(route(name), std::string("Command ") + name + " not found");
 }
 
@@ -128,10 +148,12 @@ TEST(Dispatch, CollectArgumentsAreDecodedInOrderWithTheShellsReasons) {
         {"string_installation", json{{"installation", "x"}, {"targetPath", "/t"}},
          "invalid type: string \"x\", expected struct ZtlInstallation"},
         {"no_launch_type",
-         json{{"installation", {{"version", "a"}, {"executable_path", "b"}, {"app_data_path", "c"}}}},
+         json{{"installation",
+               {{"version", "a"}, {"executable_path", "b"}, {"app_data_path", "c"}}}},
          "missing field `launch_type`"},
     };
-    for (const auto& c : cases) expect_reject(route("collect_data_and_launch_app", c.payload), prefix_i + c.error);
+    for (const auto& c : cases)
+        expect_reject(route("collect_data_and_launch_app", c.payload), prefix_i + c.error);
 
     const ArgCase target_cases[] = {
         {"missing", json{{"installation", valid_installation}, {"appHandle", 1}},

@@ -1,9 +1,9 @@
+#include "shell/core/utf8.hpp"
 #include "src/platform/env.hpp"
 #include "src/platform/error_text.hpp"
 #include "src/platform/files.hpp"
 #include "src/platform/paths.hpp"
 #include "src/platform/process.hpp"
-#include "shell/core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +60,13 @@ TEST(WindowsPathRules, EqualityByComponents) {
     } cases[] = {
         {"C:\\Users\\a\\AppData", "C:/Users/a/AppData", true},
         {"C:\\Users\\a\\AppData", "C:\\Users\\\\a\\AppData\\", true},
-        {"C:\\Users\\a", "c:\\Users\\a", true},                 // drive letter case
-        {"C:\\Users\\a", "C:\\users\\a", false},                // folder case counts
-        {"C:\\Users\\a", "C:Users\\a", false},                  // root after the prefix counts
-        {"C:\\Users\\a", "\\Users\\a", false},                  // prefix against none
-        {"C:\\a\\.\\b", "C:\\a\\b", true},                       // "." dropped inside
-        {".\\a", "a", false},                                    // but kept at the start
-        {"C:\\a\\..\\b", "C:\\b", false},                        // ".." not resolved
+        {"C:\\Users\\a", "c:\\Users\\a", true},   // drive letter case
+        {"C:\\Users\\a", "C:\\users\\a", false},  // folder case counts
+        {"C:\\Users\\a", "C:Users\\a", false},    // root after the prefix counts
+        {"C:\\Users\\a", "\\Users\\a", false},    // prefix against none
+        {"C:\\a\\.\\b", "C:\\a\\b", true},        // "." dropped inside
+        {".\\a", "a", false},                     // but kept at the start
+        {"C:\\a\\..\\b", "C:\\b", false},         // ".." not resolved
         {"\\\\srv\\share\\x", "//srv/share/x", true},
         {"\\\\srv\\share\\x", "\\\\SRV\\share\\x", false},
         {"C:\\a%20b", "C:\\a b", false},
@@ -99,10 +99,17 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_FALSE(shell::is_valid_utf8("\xed\xa0\x80"));  // an encoded surrogate
     EXPECT_FALSE(shell::is_valid_utf8("\xc0\xaf"));      // overlong
     EXPECT_FALSE(shell::is_valid_utf8("\xe2\x82"));      // truncated
-    EXPECT_EQ(shell::to_valid_utf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
-    EXPECT_EQ(shell::to_valid_utf8("\xe2\x82" "x"), "\xef\xbf\xbd" "x");  // one for the maximal subpart
+    EXPECT_EQ(shell::to_valid_utf8("a\xff"
+                                   "b"),
+              "a\xef\xbf\xbd"
+              "b");
+    EXPECT_EQ(shell::to_valid_utf8("\xe2\x82"
+                                   "x"),
+              "\xef\xbf\xbd"
+              "x");  // one for the maximal subpart
     EXPECT_EQ(shell::to_valid_utf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
-    EXPECT_EQ(path_text(fs::path("/tmp/Velmora Zantrel \xfe")), "/tmp/Velmora Zantrel \xef\xbf\xbd");
+    EXPECT_EQ(path_text(fs::path("/tmp/Velmora Zantrel \xfe")),
+              "/tmp/Velmora Zantrel \xef\xbf\xbd");
 }
 
 TEST(Environment, MissingInvalidAndEmptyAreThreeAnswers) {
@@ -127,7 +134,7 @@ TEST(ErrorText, IsTheSystemMessageWithTheCode) {
 }
 
 class TempDir : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("caseloom-platform-" + std::to_string(::getpid()) + "-" +
@@ -224,12 +231,14 @@ using Files = TempDir;
 
 TEST_F(Files, CopyReplacesAndKeepsPermissions) {
     write(root_ / "a", std::string(300000, 'x'));
-    fs::permissions(root_ / "a", fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    fs::permissions(root_ / "a",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     write(root_ / "b", "old content that is longer");
     ASSERT_TRUE(platform::copy_file(root_ / "a", root_ / "b").has_value());
     EXPECT_EQ(read_file(root_ / "b").value(), std::string(300000, 'x'));
     EXPECT_EQ(fs::status(root_ / "b").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-    EXPECT_EQ(platform::copy_file(root_ / "none", root_ / "c").error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(platform::copy_file(root_ / "none", root_ / "c").error(),
+              "No such file or directory (os error 2)");
     EXPECT_EQ(read_file(root_ / "none").error(), "No such file or directory (os error 2)");
     write(root_ / "file", "x");
     EXPECT_EQ(create_dir_all(root_ / "file").error(), "File exists (os error 17)");

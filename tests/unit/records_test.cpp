@@ -10,8 +10,8 @@ namespace {
 
 using nlohmann::json;
 
-const ZtlInstallation sample{"2024", "C:\\Program Files\\Velmora Zantrel 2024\\Zantrel.exe",
-                             "", LaunchType::ZTL};
+const ZtlInstallation sample{"2024", "C:\\Program Files\\Velmora Zantrel 2024\\Zantrel.exe", "",
+                             LaunchType::ZTL};
 
 TEST(LaunchTypeLabels, EachVariantHasItsLabelsAndJsonName) {
     EXPECT_EQ(long_label(LaunchType::ZTL), "Zantrel");
@@ -26,17 +26,19 @@ TEST(LaunchTypeLabels, EachVariantHasItsLabelsAndJsonName) {
 TEST(RecordWriters, InstallationIsCompactInFieldOrderWithBackslashesDoubled) {
     std::string out;
     write_installation_json(sample, out);
-    EXPECT_EQ(out,
-              R"({"version":"2024","executable_path":"C:\\Program Files\\Velmora Zantrel 2024\\Zantrel.exe",)"
-              R"("app_data_path":"","launch_type":"ZTL"})");
+    EXPECT_EQ(
+        out,
+        R"({"version":"2024","executable_path":"C:\\Program Files\\Velmora Zantrel 2024\\Zantrel.exe",)"
+        R"("app_data_path":"","launch_type":"ZTL"})");
 }
 
 TEST(RecordWriters, InstallationListIsAnArrayInListOrder) {
     const ZtlInstallation server{"R25", "/p/s", "/a", LaunchType::CFServer};
     const ZtlInstallation client{"R25", "/p/c", "", LaunchType::CFClient};
-    EXPECT_EQ(write_installations_json({server, client}),
-              R"([{"version":"R25","executable_path":"/p/s","app_data_path":"/a","launch_type":"CFServer"},)"
-              R"({"version":"R25","executable_path":"/p/c","app_data_path":"","launch_type":"CFClient"}])");
+    EXPECT_EQ(
+        write_installations_json({server, client}),
+        R"([{"version":"R25","executable_path":"/p/s","app_data_path":"/a","launch_type":"CFServer"},)"
+        R"({"version":"R25","executable_path":"/p/c","app_data_path":"","launch_type":"CFClient"}])");
     EXPECT_EQ(write_installations_json({}), "[]");
 }
 
@@ -100,36 +102,43 @@ const ZtlInstallation abc_ztl{"a", "b", "c", LaunchType::ZTL};
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallationReading,
     testing::Values(
-        ReadCase{"extra_member_is_skipped",
-                 R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":"ZTL","x":[1,{}]})",
-                 nullptr, abc_ztl},
+        ReadCase{
+            "extra_member_is_skipped",
+            R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":"ZTL","x":[1,{}]})",
+            nullptr, abc_ztl},
         ReadCase{"capitalised_key_is_unknown",
                  R"({"Version":"a","executable_path":"b","app_data_path":"c","launch_type":"ZTL"})",
                  "missing field `version`"},
-        ReadCase{"first_missing_in_field_order",
-                 R"({"version":"a","app_data_path":"c"})", "missing field `executable_path`"},
-        ReadCase{"missing_launch_type", R"({"version":"a","executable_path":"b","app_data_path":"c"})",
+        ReadCase{"first_missing_in_field_order", R"({"version":"a","app_data_path":"c"})",
+                 "missing field `executable_path`"},
+        ReadCase{"missing_launch_type",
+                 R"({"version":"a","executable_path":"b","app_data_path":"c"})",
                  "missing field `launch_type`"},
         ReadCase{"launch_type_visited_before_version",
                  R"({"version":5,"executable_path":"b","app_data_path":"c","launch_type":"Ztl"})",
                  "unknown variant `Ztl`, expected one of `ZTL`, `CFServer`, `CFClient`"},
         ReadCase{"bad_member_beats_missing_field", R"({"executable_path":null})",
                  "invalid type: null, expected a string"},
-        ReadCase{"launch_type_as_unit_map",
-                 R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"CFClient":null}})",
-                 nullptr, {"a", "b", "c", LaunchType::CFClient}},
-        ReadCase{"launch_type_map_with_value",
-                 R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"CFClient":0}})",
-                 "invalid type: integer `0`, expected unit"},
-        ReadCase{"launch_type_name_tested_before_value",
-                 R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"X":0}})",
-                 "unknown variant `X`, expected one of `ZTL`, `CFServer`, `CFClient`"},
+        ReadCase{
+            "launch_type_as_unit_map",
+            R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"CFClient":null}})",
+            nullptr,
+            {"a", "b", "c", LaunchType::CFClient}},
+        ReadCase{
+            "launch_type_map_with_value",
+            R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"CFClient":0}})",
+            "invalid type: integer `0`, expected unit"},
+        ReadCase{
+            "launch_type_name_tested_before_value",
+            R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"X":0}})",
+            "unknown variant `X`, expected one of `ZTL`, `CFServer`, `CFClient`"},
         ReadCase{"launch_type_empty_map",
                  R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{}})",
                  "invalid value: map, expected map with a single key"},
-        ReadCase{"launch_type_two_member_map",
-                 R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"ZTL":null,"CFServer":null}})",
-                 "invalid value: map, expected map with a single key"},
+        ReadCase{
+            "launch_type_two_member_map",
+            R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":{"ZTL":null,"CFServer":null}})",
+            "invalid value: map, expected map with a single key"},
         ReadCase{"launch_type_number",
                  R"({"version":"a","executable_path":"b","app_data_path":"c","launch_type":1})",
                  "invalid type: integer `1`, expected string or map"},
@@ -139,19 +148,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"array_form", R"(["a","b","c","ZTL"])", nullptr, abc_ztl},
         ReadCase{"array_of_three", R"(["a","b","c"])",
                  "invalid length 3, expected struct ZtlInstallation with 4 elements"},
-        ReadCase{"array_empty", "[]", "invalid length 0, expected struct ZtlInstallation with 4 elements"},
+        ReadCase{"array_empty", "[]",
+                 "invalid length 0, expected struct ZtlInstallation with 4 elements"},
         ReadCase{"array_of_five", R"(["a","b","c","ZTL",7])",
                  "invalid length 5, expected fewer elements in array"},
-        ReadCase{"array_bad_element_before_length", "[1]", "invalid type: integer `1`, expected a string"},
+        ReadCase{"array_bad_element_before_length", "[1]",
+                 "invalid type: integer `1`, expected a string"},
         ReadCase{"array_bad_launch_type", R"(["a","b","c",true])",
                  "invalid type: boolean `true`, expected string or map"},
-        ReadCase{"string_value", R"("x\"y")", "invalid type: string \"x\\\"y\", expected struct ZtlInstallation"},
+        ReadCase{"string_value", R"("x\"y")",
+                 "invalid type: string \"x\\\"y\", expected struct ZtlInstallation"},
         ReadCase{"null_value", "null", "invalid type: null, expected struct ZtlInstallation"},
-        ReadCase{"float_value", "1.5", "invalid type: floating point `1.5`, expected struct ZtlInstallation"},
-        ReadCase{"negative_integer", "-3", "invalid type: integer `-3`, expected struct ZtlInstallation"},
+        ReadCase{"float_value", "1.5",
+                 "invalid type: floating point `1.5`, expected struct ZtlInstallation"},
+        ReadCase{"negative_integer", "-3",
+                 "invalid type: integer `-3`, expected struct ZtlInstallation"},
         ReadCase{"large_unsigned", "18446744073709551615",
                  "invalid type: integer `18446744073709551615`, expected struct ZtlInstallation"},
-        ReadCase{"false_value", "false", "invalid type: boolean `false`, expected struct ZtlInstallation"}),
+        ReadCase{"false_value", "false",
+                 "invalid type: boolean `false`, expected struct ZtlInstallation"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordReaders, FieldKeysAreExactAndCaseSensitive) {

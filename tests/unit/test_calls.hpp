@@ -13,7 +13,7 @@
 namespace caseloom::testing_support {
 
 class RecordingSink final : public shell::EventSink {
-public:
+  public:
     void deliver(std::string_view event, std::string_view payload_json) noexcept override {
         const std::lock_guard lock(mutex_);
         events_.emplace_back(event, payload_json);
@@ -23,7 +23,7 @@ public:
         return events_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> events_;
 };
@@ -35,7 +35,8 @@ struct TestCall {
     std::future<shell::Answer> answer = promise.get_future();
 
     shell::Call make(std::string name, shell::Payload payload, shell::Runtime& runtime) {
-        return shell::Call(std::move(name), std::move(payload), {"main", "main", "caseloom://localhost"},
+        return shell::Call(std::move(name), std::move(payload),
+                           {"main", "main", "caseloom://localhost"},
                            shell::ShellHandle(sink, runtime),
                            [this](shell::Answer a) { promise.set_value(std::move(a)); });
     }
