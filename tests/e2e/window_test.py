@@ -7,125 +7,35 @@ The bridge checks run the test build (caseloom_e2e_program): the same start-up a
 page and one reporting command."""
 import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
+
+from e2e_support import (STANDINS, Running, add_open_recorder, make_demo_sandbox, screen_size,
+                         screenshot, visible_window, wait_for, window_facts)
 
 PROGRAM = os.environ["CASELOOM_PROGRAM"]
 E2E_PROGRAM = os.environ["CASELOOM_E2E_PROGRAM"]
-CLOSE_WINDOW = os.environ["CASELOOM_CLOSE_WINDOW"]
-SOURCE_DIR = os.environ["CASELOOM_SOURCE_DIR"]
-SCREENS = os.path.join(os.environ["CASELOOM_BUILD_DIR"], "e2e-screens")
-STANDINS = os.path.join(SOURCE_DIR, "tests", "standins")
 
 
 def make_sandbox(root):
     """The demo sandbox, plus a default application that records what it is asked to open and a
-    System Information stand-in that outlives the program by a moment."""
-    subprocess.run(["bash", os.path.join(SOURCE_DIR, "scripts", "make-demo-sandbox.sh"), root],
-                   check=True, stdout=subprocess.DEVNULL)
-    env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
-    with open(os.path.join(root, "env.sh")) as script:
-        for line in script:
-            name, value = line.removeprefix("export ").rstrip("\n").split("=", 1)
-            env[name] = value.strip('"').replace("$PATH", os.environ["PATH"])
+    System Information stand-in that waits until the test lets it go (ROOT/program-ended; at
+    most a minute, or until ROOT is gone), so that it is still running when the program ends."""
+    env = make_demo_sandbox(root)
     slow_bin = os.path.join(root, "slow-bin")
     os.makedirs(slow_bin)
     with open(os.path.join(slow_bin, "msinfo32"), "w") as tool:
-        tool.write(f"#!/bin/sh\nsleep 2\necho alive > '{root}/msinfo32-outlived'\n"
+        tool.write(f"#!/bin/sh\ni=0\n"
+                   f"while [ -d '{root}' ] && [ ! -e '{root}/program-ended' ] && [ $i -lt 600 ]\n"
+                   f"do sleep 0.1; i=$((i + 1)); done\n"
+                   f"echo alive > '{root}/msinfo32-outlived'\n"
                    f"exec '{STANDINS}/msinfo32' \"$@\"\n")
     os.chmod(os.path.join(slow_bin, "msinfo32"), 0o755)
     env["PATH"] = slow_bin + ":" + env["PATH"]
-
-    recorder = os.path.join(root, "record-open")
-    with open(recorder, "w") as out:
-        out.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{root}/opened.txt'\n")
-    os.chmod(recorder, 0o755)
-    apps = os.path.join(env["XDG_DATA_HOME"], "applications")
-    os.makedirs(apps, exist_ok=True)
-    with open(os.path.join(apps, "caseloom-recorder.desktop"), "w") as out:
-        out.write(f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %u\n"
-                  "MimeType=x-scheme-handler/https;inode/directory;\n")
-    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\nx-scheme-handler/https=caseloom-recorder.desktop\n"
-                  "inode/directory=caseloom-recorder.desktop\n")
+    add_open_recorder(root, env)
     return env
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def visible_window():
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Caseloom$"],
-                           capture_output=True, text=True).stdout.split()
-    return found[0] if found else None
-
-
-def window_facts(window):
-    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-    facts = {key: int(re.search(rf"{label}:\s+(-?\d+)", info).group(1)) for key, label in
-             [("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
-              ("width", "Width"), ("height", "Height")]}
-    facts["props"] = subprocess.run(["xprop", "-id", window, "WM_NAME", "WM_NORMAL_HINTS",
-                                     "_NET_WM_ICON"], capture_output=True, text=True).stdout
-    return facts
-
-
-def screen_size():
-    info = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True).stdout
-    return (int(re.search(r"Width: (\d+)", info).group(1)),
-            int(re.search(r"Height: (\d+)", info).group(1)))
-
-
-def screenshot(name, facts):
-    """A screenshot of the window's area, and how many colours it holds."""
-    os.makedirs(SCREENS, exist_ok=True)
-    path = os.path.join(SCREENS, name + ".png")
-    subprocess.run(["import", "-window", "root", "-crop",
-                    f"{facts['width']}x{facts['height']}+{facts['x']}+{facts['y']}", path],
-                   check=True)
-    colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True,
-                             text=True, check=True).stdout
-    return path, int(colours)
-
-
-class Running:
-    """The program started in the sandbox, with its output collected in files."""
-
-    def __init__(self, program, env, cwd):
-        self.out = tempfile.TemporaryFile("w+")
-        self.err = tempfile.TemporaryFile("w+")
-        self.process = subprocess.Popen([program], env=env, cwd=cwd, stdout=self.out,
-                                        stderr=self.err)
-
-    def stdout(self):
-        self.out.seek(0)
-        return self.out.read()
-
-    def stderr(self):
-        self.err.seek(0)
-        return self.err.read()
-
-    def close_and_wait(self, window):
-        subprocess.run([CLOSE_WINDOW, window], check=True)
-        started = time.monotonic()
-        code = self.process.wait(timeout=10)
-        return code, time.monotonic() - started
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
 
 
 class WindowTest(unittest.TestCase):
@@ -205,9 +115,10 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(all(event["event"] == "status_update" for event in report["events"]))
         self.assertTrue(all(isinstance(payload, str) for payload in payloads))
 
+        # The report can come before the first paint: the page counts as drawn once its text
+        # shows (a window not yet drawn has a single colour).
         facts = window_facts(window)
-        path, colours = screenshot("test-page", facts)
-        self.assertGreater(colours, 2, path)
+        wait_for(lambda: screenshot("test-page", facts)[1] > 2, 30, "the test page to be drawn")
 
         # The delayed check is still waiting: closing ends the process at once, and the System
         # Information tool that the collection started lives on.
@@ -215,6 +126,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(code, 0, self.running.stderr())
         self.assertLess(seconds, 2)
         self.assertFalse(os.path.exists(os.path.join(self.root, "msinfo32-outlived")))
+        open(os.path.join(self.root, "program-ended"), "w").close()
         wait_for(lambda: os.path.exists(os.path.join(self.root, "msinfo32-outlived")), 10,
                  "the System Information tool to outlive the program")
 
