@@ -73,13 +73,16 @@ def screen_size():
             int(re.search(r"Height: (\d+)", info).group(1)))
 
 
-def screenshot(name, facts):
-    """A screenshot of the window's area, and how many colours it holds."""
+def screenshot(name, facts, count_colours=True):
+    """A screenshot of the window's area, and how many colours it holds (None when not
+    counted)."""
     os.makedirs(SCREENS, exist_ok=True)
     path = os.path.join(SCREENS, name + ".png")
     subprocess.run(["import", "-window", "root", "-crop",
                     f"{facts['width']}x{facts['height']}+{facts['x']}+{facts['y']}", path],
                    check=True)
+    if not count_colours:
+        return path, None
     colours = subprocess.run(["convert", path, "-format", "%k", "info:"], capture_output=True,
                              text=True, check=True).stdout
     return path, int(colours)
@@ -94,7 +97,7 @@ def read_words(name, facts, faint=False):
     """Takes a screenshot and reads it: a list of lines, each a list of (word, x, y, width,
     height) with the box in screen coordinates. `faint` stretches the dark greys first, so that
     greyed-out text reads too (at some cost to the rest)."""
-    path, _ = screenshot(name, facts)
+    path, _ = screenshot(name, facts, count_colours=False)
     stretch = "-level 15%,50%" if faint else ""
     tsv = subprocess.run(
         f"convert '{path}' -colorspace Gray {stretch} -negate -resize {OCR_SCALE * 100}% png:- | "
