@@ -13,25 +13,30 @@ standard output (the bare window's "answered", the program's first scan trace) i
 is what bench/startup_bench.py measures. Prints the medians and the ratios against the bare
 window."""
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # the helpers come from the source tree
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+from e2e_support import make_demo_sandbox  # noqa: E402
+from startup_bench import descendants  # noqa: E402  (it reads the same BUILD_DIR [RUNS])
+
 BUILD = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WATCHER = os.path.join(BUILD, "bench", "list_shown", "window_match")
 SETTLE = 3  # seconds a warm-up start is given before its screen is taken as the finished one
 
 
-def descendants(pid):
-    found = [pid]
-    for child in subprocess.run(["pgrep", "-P", str(pid)], capture_output=True,
-                                text=True).stdout.split():
-        found += descendants(int(child))
-    return found
+def kill_all(process):
+    """Ends the program and its web view processes."""
+    for pid in reversed(descendants(process.pid)):
+        subprocess.run(["kill", "-9", str(pid)], stderr=subprocess.DEVNULL)
+    process.wait()
 
 
 def has_line(out, marker):
@@ -57,9 +62,7 @@ def start_once(kind, reference, env):
         shown_at = watcher.stdout.read().strip()
         if line_seen is None and has_line(out, marker):
             line_seen = time.monotonic() - started  # late: the screen won the race by a poll
-        for pid in reversed(descendants(process.pid)):
-            subprocess.run(["kill", "-9", str(pid)], stderr=subprocess.DEVNULL)
-        process.wait()
+        kill_all(process)
     if watcher.returncode != 0 or line_seen is None:
         raise SystemExit(f"{command[0]} never showed its finished screen")
     return line_seen, float(shown_at) - started
@@ -73,9 +76,7 @@ def take_reference(kind, path, env, must_read):
                                stderr=subprocess.DEVNULL)
     time.sleep(SETTLE)
     subprocess.run([WATCHER, "--save", title, path], check=True)
-    for pid in reversed(descendants(process.pid)):
-        subprocess.run(["kill", "-9", str(pid)], stderr=subprocess.DEVNULL)
-    process.wait()
+    kill_all(process)
     text = subprocess.run(f"convert '{path}' -colorspace Gray -negate -resize 200% png:- | "
                           "tesseract - - 2>/dev/null", shell=True, capture_output=True,
                           text=True).stdout
@@ -84,14 +85,8 @@ def take_reference(kind, path, env, must_read):
 
 
 def main():
-    sandbox = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "make-demo-sandbox.sh"),
-                              tempfile.mkdtemp(prefix="caseloom-bench-")], check=True,
-                             capture_output=True, text=True).stdout.strip()
-    env = dict(os.environ)
-    with open(os.path.join(sandbox, "env.sh")) as script:
-        for line in script:
-            name, value = line.removeprefix("export ").rstrip("\n").split("=", 1)
-            env[name] = value.strip('"').replace("$PATH", os.environ["PATH"])
+    sandbox = tempfile.mkdtemp(prefix="caseloom-bench-")
+    env = make_demo_sandbox(sandbox)
     kinds = {
         "bare": ([os.path.join(BUILD, "bench", "startup", "bare_webview")], "answered", "bare"),
         "program": ([os.path.join(BUILD, "shell", "gtk", "caseloom")], "[Debug]", "Caseloom"),
@@ -105,6 +100,7 @@ def main():
     for _ in range(RUNS):
         for name, kind in kinds.items():
             results[name].append(start_once(kind, references[name], env))
+    shutil.rmtree(sandbox, ignore_errors=True)
     bare_line = statistics.median(line for line, _ in results["bare"])
     bare_shown = statistics.median(shown for _, shown in results["bare"])
     print(f"{'':8} {'first stdout line (s)':>22} {'ratio':>6} {'screen shown (s)':>17} "

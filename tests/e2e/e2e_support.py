@@ -6,9 +6,12 @@ import subprocess
 import tempfile
 import time
 
-CLOSE_WINDOW = os.environ["CASELOOM_CLOSE_WINDOW"]
-SOURCE_DIR = os.environ["CASELOOM_SOURCE_DIR"]
-SCREENS = os.path.join(os.environ["CASELOOM_BUILD_DIR"], "e2e-screens")
+# Given by the tests' CMake entries; the benchmarks use the sandbox alone.
+CLOSE_WINDOW = os.environ.get("CASELOOM_CLOSE_WINDOW")
+SOURCE_DIR = os.environ.get("CASELOOM_SOURCE_DIR",
+                            os.path.dirname(os.path.dirname(os.path.dirname(
+                                os.path.abspath(__file__)))))
+SCREENS = os.path.join(os.environ.get("CASELOOM_BUILD_DIR", "."), "e2e-screens")
 STANDINS = os.path.join(SOURCE_DIR, "tests", "standins")
 
 
