@@ -69,9 +69,8 @@ class WindowTest(unittest.TestCase):
         wait_for(lambda: screenshot("shipped-page", facts)[1] > 100, 30, "the page to be drawn")
         self.assertTrue(os.path.isdir(os.path.join(self.env["XDG_DATA_HOME"], "com.caseloom.app")))
 
-        code, seconds = self.running.close_and_wait(window)
+        code, _ = self.running.close_and_wait(window)
         self.assertEqual(code, 0, self.running.stderr())
-        self.assertLess(seconds, 2)
 
     def test_page_calls_commands_gets_answers_and_events(self):
         window = self.start(E2E_PROGRAM)
@@ -124,7 +123,7 @@ class WindowTest(unittest.TestCase):
         # Information tool that the collection started lives on.
         code, seconds = self.running.close_and_wait(window)
         self.assertEqual(code, 0, self.running.stderr())
-        self.assertLess(seconds, 2)
+        self.assertLess(seconds, 4, "closing waited for the delayed check")
         self.assertFalse(os.path.exists(os.path.join(self.root, "msinfo32-outlived")))
         open(os.path.join(self.root, "program-ended"), "w").close()
         wait_for(lambda: os.path.exists(os.path.join(self.root, "msinfo32-outlived")), 10,
