@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempTree;
-using testing_support::RecordingSink;
+using testing::RecordingSink;
 
 const std::string machine_log = "C:\\ProgramData\\Lumatrace\\Log";
 

@@ -59,7 +59,7 @@ class Discovery : public ::testing::Test {
 
     Outcome scan() {
         shell::Runtime runtime(1);
-        const shell::ShellHandle handle(std::make_shared<testing_support::RecordingSink>(),
+        const shell::ShellHandle handle(std::make_shared<testing::RecordingSink>(),
                                         runtime);
         ::testing::internal::CaptureStdout();
         auto result = scan_ztl_installations(handle);

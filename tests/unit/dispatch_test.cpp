@@ -65,7 +65,7 @@ namespace {
 
 using nlohmann::json;
 using shell::Answer;
-using testing_support::TestCall;
+using testing::TestCall;
 
 const shell::Routes routes{
     .command_handler = [](shell::Call& call) { return dispatch_command(call); },

@@ -1,15 +1,16 @@
+#include "scoped_env.hpp"
 #include "shell/core/utf8.hpp"
 #include "src/platform/env.hpp"
 #include "src/platform/error_text.hpp"
 #include "src/platform/files.hpp"
 #include "src/platform/paths.hpp"
 #include "src/platform/process.hpp"
+#include "temp_tree.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace caseloom::platform {
 namespace {
@@ -113,9 +114,10 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
 }
 
 TEST(Environment, MissingInvalidAndEmptyAreThreeAnswers) {
-    ::setenv("CASELOOM_TEST_EMPTY", "", 1);
-    ::setenv("CASELOOM_TEST_BAD", "a\xff", 1);
-    ::unsetenv("CASELOOM_TEST_MISSING");
+    const testing::ScopedEnv empty("CASELOOM_TEST_EMPTY", "");
+    const testing::ScopedEnv bad("CASELOOM_TEST_BAD", "a\xff");
+    const testing::ScopedEnv missing("CASELOOM_TEST_MISSING");
+    missing.unset();
     EXPECT_EQ(read_env("CASELOOM_TEST_MISSING").state, EnvValue::State::missing);
     EXPECT_EQ(read_env("CASELOOM_TEST_BAD").state, EnvValue::State::not_text);
     EXPECT_EQ(read_env("CASELOOM_TEST_BAD").value, "a\xff");
@@ -123,8 +125,6 @@ TEST(Environment, MissingInvalidAndEmptyAreThreeAnswers) {
     EXPECT_EQ(env_text("CASELOOM_TEST_EMPTY"), std::optional<std::string>(""));
     EXPECT_EQ(env_text("CASELOOM_TEST_BAD"), std::nullopt);
     EXPECT_EQ(env_text("CASELOOM_TEST_MISSING"), std::nullopt);
-    ::unsetenv("CASELOOM_TEST_EMPTY");
-    ::unsetenv("CASELOOM_TEST_BAD");
 }
 
 TEST(ErrorText, IsTheSystemMessageWithTheCode) {
@@ -133,31 +133,20 @@ TEST(ErrorText, IsTheSystemMessageWithTheCode) {
               "Permission denied (os error 13)");
 }
 
-class TempDir : public testing::Test {
+class TempDir : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("caseloom-platform-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    void write(const fs::path& path, const std::string& content) {
-        std::ofstream(path, std::ios::binary) << content;
-    }
-    fs::path root_;
+    testing::TempTree tree_;
+    const fs::path root_ = tree_.root();
 };
 
 using Processes = TempDir;
 
 TEST_F(Processes, ProgramSearchFindsExecutablesOnPathOnly) {
-    write(root_ / "tool", "#!/bin/sh\necho \"$@\"\n");
-    write(root_ / "plain", "not executable");
+    tree_.file("tool", "#!/bin/sh\necho \"$@\"\n");
+    tree_.file("plain", "not executable");
     fs::permissions(root_ / "tool", fs::perms::owner_all);
     fs::create_directory(root_ / "caseloom-dir");
-    const std::string saved = std::getenv("PATH");
-    ::setenv("PATH", (root_.native() + ":/usr/bin:/bin").c_str(), 1);
+    const testing::ScopedEnv path("PATH", root_.native() + ":/usr/bin:/bin");
     EXPECT_EQ(find_program("tool").value(), root_ / "tool");
     EXPECT_EQ(find_program("plain").error(), "program not found");
     EXPECT_EQ(find_program("caseloom-dir").error(), "program not found");
@@ -169,7 +158,6 @@ TEST_F(Processes, ProgramSearchFindsExecutablesOnPathOnly) {
     EXPECT_EQ(captured->exit_code, 0);
     EXPECT_EQ(run_and_wait("sh", {"-c", "exit 3"}).value(), 3);
     EXPECT_EQ(run_and_wait("caseloom-no-such-program", {}).error(), "program not found");
-    ::setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(Processes, StartingAMissingPathGivesTheSystemText) {
@@ -190,7 +178,7 @@ using Walk = TempDir;
 
 TEST_F(Walk, YieldsTheRootFirstThenEntriesWithTheirOwnTypes) {
     fs::create_directory(root_ / "folder");
-    write(root_ / "file", "x");
+    tree_.file("file", "x");
     fs::create_directory_symlink(root_ / "folder", root_ / "link");
     fs::create_symlink(root_ / "gone", root_ / "broken");
     std::vector<WalkEntry> seen;
@@ -230,17 +218,17 @@ TEST_F(Walk, YieldsTheRootFirstThenEntriesWithTheirOwnTypes) {
 using Files = TempDir;
 
 TEST_F(Files, CopyReplacesAndKeepsPermissions) {
-    write(root_ / "a", std::string(300000, 'x'));
+    tree_.file("a", std::string(300000, 'x'));
     fs::permissions(root_ / "a",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
-    write(root_ / "b", "old content that is longer");
+    tree_.file("b", "old content that is longer");
     ASSERT_TRUE(platform::copy_file(root_ / "a", root_ / "b").has_value());
     EXPECT_EQ(read_file(root_ / "b").value(), std::string(300000, 'x'));
     EXPECT_EQ(fs::status(root_ / "b").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_EQ(platform::copy_file(root_ / "none", root_ / "c").error(),
               "No such file or directory (os error 2)");
     EXPECT_EQ(read_file(root_ / "none").error(), "No such file or directory (os error 2)");
-    write(root_ / "file", "x");
+    tree_.file("file", "x");
     EXPECT_EQ(create_dir_all(root_ / "file").error(), "File exists (os error 17)");
     EXPECT_TRUE(create_dir_all(root_ / "x" / "y" / "z").has_value());
     EXPECT_TRUE(create_dir_all(root_ / "x" / "y").has_value());

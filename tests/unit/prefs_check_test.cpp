@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempTree;
-using testing_support::RecordingSink;
+using testing::RecordingSink;
 
 constexpr auto short_delay = 20ms;
 const std::string prefix = "Prefs path             : file:///";

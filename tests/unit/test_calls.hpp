@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace caseloom::testing_support {
+namespace caseloom::testing {
 
 class RecordingSink final : public shell::EventSink {
   public:
@@ -42,4 +42,4 @@ struct TestCall {
     }
 };
 
-}  // namespace caseloom::testing_support
+}  // namespace caseloom::testing
