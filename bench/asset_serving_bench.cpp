@@ -1,7 +1,7 @@
 // Serving the largest embedded asset, next to decompressing the same stored stream with the
 // brotli command line tool and with one call of the Brotli library, in the same run.
-#include "config/context_data.hpp"
-#include "shell/core/asset_serving.hpp"
+#include "shell/asset_serving.hpp"
+#include "src/context/context_data.hpp"
 
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
@@ -25,7 +25,7 @@ using caseloom::shell::AssetEntry;
 
 const AssetEntry& largest_asset() {
     static const AssetEntry& largest =
-        *std::ranges::max_element(caseloom::config::generated::page_asset_table().entries, {},
+        *std::ranges::max_element(caseloom::context::generated::page_asset_table().entries, {},
                                   [](const AssetEntry& entry) { return entry.value.size(); });
     return largest;
 }
@@ -43,13 +43,13 @@ std::string request_address(std::string_view key) {
 }
 
 std::size_t uncompressed_size() {
-    return caseloom::shell::lookup_asset(caseloom::config::generated::page_asset_table(),
+    return caseloom::shell::lookup_asset(caseloom::context::generated::page_asset_table(),
                                          largest_asset().key)
         ->size();
 }
 
 void serve_asset(benchmark::State& state) {
-    const caseloom::shell::PageAssets assets(caseloom::config::generated::page_asset_table());
+    const caseloom::shell::PageAssets assets(caseloom::context::generated::page_asset_table());
     const std::string address = request_address(largest_asset().key);
     for (auto _ : state) {
         auto response = caseloom::shell::serve_asset(assets, address);

@@ -89,7 +89,7 @@ def main():
     env = make_demo_sandbox(sandbox)
     kinds = {
         "bare": ([os.path.join(BUILD, "bench", "startup", "bare_webview")], "answered", "bare"),
-        "program": ([os.path.join(BUILD, "shell", "gtk", "caseloom")], "[Debug]", "Caseloom"),
+        "program": ([os.path.join(BUILD, "caseloom")], "[Debug]", "Caseloom"),
     }
     expected = {"bare": '{"ok":true}', "program": "Launch Zantrel 2025"}
     references = {}

@@ -5,8 +5,8 @@
 // of them preferences folders of those installations. The scan searches the preferences root
 // once per executable (600 times) and writes every trace line; standard output goes to
 // /dev/null while it runs.
-#include "shell/core/handle.hpp"
-#include "shell/core/runtime.hpp"
+#include "shell/runtime.hpp"
+#include "shell/shell_handle.hpp"
 #include "src/discovery.hpp"
 
 #include <benchmark/benchmark.h>

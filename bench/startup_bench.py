@@ -76,7 +76,7 @@ def main():
     kinds = {
         "bare": ([os.path.join(BUILD, "bench", "startup", "bare_webview")], "answered"),
         "shell": ([os.path.join(BUILD, "bench", "startup", "caseloom_startup_program")], "report "),
-        "program": ([os.path.join(BUILD, "shell", "gtk", "caseloom")], "[Debug]"),
+        "program": ([os.path.join(BUILD, "caseloom")], "[Debug]"),
     }
     results = {kind: [] for kind in kinds}
     for kind, (command, marker) in kinds.items():

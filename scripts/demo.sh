@@ -14,7 +14,7 @@ sandbox=$(bash scripts/make-demo-sandbox.sh "${CASELOOM_DEMO_DIR:-${TMPDIR:-/tmp
 source "$sandbox/env.sh"
 echo "Demo sandbox: $sandbox (support folders appear in $HOME/Desktop)"
 
-program="$PWD/build/dev/shell/gtk/caseloom"
+program="$PWD/build/dev/caseloom"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$program"
 fi

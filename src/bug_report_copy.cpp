@@ -1,9 +1,9 @@
-#include "bug_report_copy.hpp"
+#include "src/bug_report_copy.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "report_name.hpp"
-#include "support_layout.hpp"
+#include "src/report_name.hpp"
+#include "src/support_layout.hpp"
 
 namespace caseloom {
 

@@ -1,15 +1,15 @@
-#include "collection.hpp"
+#include "src/collection.hpp"
 
-#include "bug_report_copy.hpp"
-#include "folder_copy.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "prefs_check.hpp"
-#include "shell/core/runtime.hpp"
-#include "shell/core/utf8.hpp"
-#include "status_update.hpp"
-#include "support_layout.hpp"
+#include "platform/utf8.hpp"
+#include "shell/runtime.hpp"
+#include "src/bug_report_copy.hpp"
+#include "src/folder_copy.hpp"
+#include "src/prefs_check.hpp"
+#include "src/status_update.hpp"
+#include "src/support_layout.hpp"
 
 #include <vector>
 
@@ -113,7 +113,7 @@ std::expected<CollectResult, std::string> collect_data_and_launch_app(
     send("Generating system info...");
     const std::string report_path = platform::join_path(target_path, "SystemInfo.nfo");
     if (auto started = platform::spawn_detached(
-            "msinfo32", {"/nfo", shell::is_valid_utf8(report_path) ? report_path : ""});
+            "msinfo32", {"/nfo", platform::is_valid_utf8(report_path) ? report_path : ""});
         !started)
         return std::unexpected("Failed to spawn msinfo32: " + started.error());
 

@@ -1,7 +1,7 @@
 #pragma once
 // The support-data collection and the launch of the chosen application.
-#include "records.hpp"
-#include "shell/core/handle.hpp"
+#include "shell/shell_handle.hpp"
+#include "src/records.hpp"
 
 #include <expected>
 #include <string>

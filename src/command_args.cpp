@@ -1,4 +1,4 @@
-#include "command_args.hpp"
+#include "src/command_args.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding the arguments of the task commands, with the shell's argument errors.
-#include "records.hpp"
-#include "shell/core/call.hpp"
+#include "shell/call.hpp"
+#include "src/records.hpp"
 
 #include <expected>
 #include <string>

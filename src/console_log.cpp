@@ -1,14 +1,14 @@
-#include "console_log.hpp"
+#include "src/console_log.hpp"
 
 #include "platform/files.hpp"
-#include "shell/core/utf8.hpp"
-#include "white_space.hpp"
+#include "platform/utf8.hpp"
+#include "src/white_space.hpp"
 
 namespace caseloom {
 
 std::expected<std::string, std::string> read_console_log(const std::filesystem::path& path) {
     auto content = platform::read_file(path);
-    if (content && !shell::is_valid_utf8(*content))
+    if (content && !platform::is_valid_utf8(*content))
         return std::unexpected(std::string("stream did not contain valid UTF-8"));
     return content;
 }

@@ -1,10 +1,10 @@
-#include "discovery.hpp"
+#include "src/discovery.hpp"
 
 #include "platform/console.hpp"
 #include "platform/env.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "version_order.hpp"
+#include "src/version_order.hpp"
 
 #include <array>
 #include <filesystem>

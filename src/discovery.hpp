@@ -1,7 +1,7 @@
 #pragma once
 // Finding the installations and their preferences folders.
-#include "records.hpp"
-#include "shell/core/handle.hpp"
+#include "shell/shell_handle.hpp"
+#include "src/records.hpp"
 
 #include <expected>
 #include <string>

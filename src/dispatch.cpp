@@ -1,12 +1,12 @@
-#include "dispatch.hpp"
+#include "src/dispatch.hpp"
 
-#include "collection.hpp"
-#include "command_args.hpp"
-#include "discovery.hpp"
-#include "records.hpp"
-#include "shell/core/json_text.hpp"
-#include "shell/core/runtime.hpp"
-#include "system_info.hpp"
+#include "shell/json_text.hpp"
+#include "shell/runtime.hpp"
+#include "src/collection.hpp"
+#include "src/command_args.hpp"
+#include "src/discovery.hpp"
+#include "src/records.hpp"
+#include "src/system_info.hpp"
 
 #include <array>
 
@@ -59,7 +59,7 @@ std::optional<Command> match_command(std::string_view name) {
 
 void answer_text(shell::Call& call, const std::expected<std::string, std::string>& result) {
     if (result)
-        call.resolve(json::quote(*result));
+        call.resolve(shell::json::quote(*result));
     else
         call.reject_text(result.error());
 }

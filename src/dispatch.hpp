@@ -1,6 +1,6 @@
 #pragma once
 // The program's command handler.
-#include "shell/core/call.hpp"
+#include "shell/call.hpp"
 
 namespace caseloom {
 

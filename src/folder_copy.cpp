@@ -1,4 +1,4 @@
-#include "folder_copy.hpp"
+#include "src/folder_copy.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"

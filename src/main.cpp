@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "src/run.hpp"
 
 int main() {
     caseloom::run();

@@ -1,13 +1,13 @@
-#include "prefs_check.hpp"
+#include "src/prefs_check.hpp"
 
-#include "bug_report_copy.hpp"
-#include "console_log.hpp"
-#include "folder_copy.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "shell/core/runtime.hpp"
-#include "status_update.hpp"
-#include "support_layout.hpp"
+#include "shell/runtime.hpp"
+#include "src/bug_report_copy.hpp"
+#include "src/console_log.hpp"
+#include "src/folder_copy.hpp"
+#include "src/status_update.hpp"
+#include "src/support_layout.hpp"
 
 #include <asio/steady_timer.hpp>
 

@@ -2,7 +2,7 @@
 // The delayed preferences-path check: some seconds after the launch it reads the application's
 // console log and, when the application uses another preferences folder than the one the
 // collection copied from, replaces those copies with the right folder's.
-#include "shell/core/handle.hpp"
+#include "shell/shell_handle.hpp"
 
 #include <chrono>
 #include <filesystem>

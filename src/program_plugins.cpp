@@ -1,4 +1,4 @@
-#include "program_plugins.hpp"
+#include "src/program_plugins.hpp"
 
 namespace caseloom {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The six plug-ins the program adds to the shell, in the order they are added.
-#include "shell/core/services/plugin.hpp"
+#include "shell/services/plugin.hpp"
 
 #include <vector>
 

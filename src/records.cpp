@@ -1,6 +1,6 @@
-#include "records.hpp"
+#include "src/records.hpp"
 
-#include "shell/core/json_text.hpp"
+#include "shell/json_text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,9 +19,9 @@ std::size_t index_of(LaunchType type) {
 }
 
 void append_member(std::string& out, std::string_view key, std::string_view value) {
-    json::append_string(out, key);
+    shell::json::append_string(out, key);
     out.push_back(':');
-    json::append_string(out, value);
+    shell::json::append_string(out, value);
 }
 
 std::unexpected<std::string> invalid_type(const nlohmann::json& value, std::string_view expected) {
@@ -193,7 +193,7 @@ std::string json_kind_text(const nlohmann::json& value) {
         case nlohmann::json::value_t::number_float:
             return "floating point `" + value.dump() + "`";
         case nlohmann::json::value_t::string:
-            return "string " + json::quote(value.get_ref<const std::string&>());
+            return "string " + shell::json::quote(value.get_ref<const std::string&>());
         case nlohmann::json::value_t::array:
             return "sequence";
         case nlohmann::json::value_t::object:

@@ -1,4 +1,4 @@
-#include "report_name.hpp"
+#include "src/report_name.hpp"
 
 #include "platform/files.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Progress texts for the page: the event "status_update", best effort.
-#include "shell/core/handle.hpp"
+#include "shell/shell_handle.hpp"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
-#include "system_info.hpp"
+#include "src/system_info.hpp"
 
 #include "platform/console.hpp"
 #include "platform/env.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "shell/core/json_text.hpp"
-#include "shell/core/utf8.hpp"
+#include "platform/utf8.hpp"
+#include "shell/json_text.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +18,7 @@ namespace {
 std::size_t valid_sequence_length(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes.front());
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > bytes.size() || !shell::is_valid_utf8(bytes.substr(0, length))) return 0;
+    if (length > bytes.size() || !platform::is_valid_utf8(bytes.substr(0, length))) return 0;
     return length;
 }
 
@@ -35,7 +35,7 @@ std::string quoted_for_display(std::string_view bytes) {
             run += length;
         }
         if (run > 0) {
-            const std::string quoted = json::quote(bytes.substr(0, run));
+            const std::string quoted = shell::json::quote(bytes.substr(0, run));
             out.append(quoted, 1, quoted.size() - 2);
             bytes.remove_prefix(run);
             continue;
@@ -103,7 +103,7 @@ std::expected<std::string, std::string> generate_system_info_mac() {
         {"SPHardwareDataType", "SPSoftwareDataType", "SPDisplaysDataType", "SPStorageDataType"});
     if (!run) return std::unexpected("Failed to execute system_profiler: " + run.error());
     if (run->exit_code != 0) return std::unexpected("system_profiler failed to complete");
-    if (!shell::is_valid_utf8(run->out))
+    if (!platform::is_valid_utf8(run->out))
         return std::unexpected("Failed to parse system_profiler output");
 
     if (const auto home = platform::env_text("HOME"))

@@ -1,4 +1,4 @@
-#include "version_order.hpp"
+#include "src/version_order.hpp"
 
 #include <algorithm>
 #include <charconv>

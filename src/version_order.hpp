@@ -1,7 +1,7 @@
 #pragma once
 // The newest-first order of installations: year versions (2024), then release versions (R25),
 // each larger number first, then everything else in the order found.
-#include "records.hpp"
+#include "src/records.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "white_space.hpp"
+#include "src/white_space.hpp"
 
 namespace caseloom {
 namespace {

@@ -1,6 +1,6 @@
-#include "bridge_message.hpp"
+#include "shell/gtk/bridge_message.hpp"
 
-#include "shell/core/json_text.hpp"
+#include "shell/json_text.hpp"
 
 #include <glib.h>
 

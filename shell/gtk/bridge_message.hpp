@@ -1,7 +1,7 @@
 #pragma once
 // The texts that cross the bridge between the page's script and the shell: a call as the page
 // posts it, the answer as the shell replies, an event as the shell delivers it.
-#include "shell/core/call.hpp"
+#include "shell/call.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -1,4 +1,4 @@
-#include "main_queue.hpp"
+#include "shell/gtk/main_queue.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,6 @@
-#include "process_end.hpp"
+#include "shell/gtk/process_end.hpp"
+
+#include "platform/process.hpp"
 
 #include <glib.h>
 #include <unistd.h>
@@ -10,11 +12,6 @@
 #include <vector>
 
 namespace caseloom::shell::gtk {
-
-void end_process(int code) {
-    std::fflush(nullptr);
-    _exit(code);
-}
 
 void restart_process() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
@@ -36,7 +33,7 @@ void restart_process() {
         std::fprintf(stderr, "caseloom: could not restart: %s\n", error ? error->message : "?");
         g_clear_error(&error);
     }
-    end_process(0);
+    platform::end_process(0);
 }
 
 }  // namespace caseloom::shell::gtk

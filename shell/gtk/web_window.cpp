@@ -1,8 +1,9 @@
-#include "web_window.hpp"
+#include "shell/gtk/web_window.hpp"
 
-#include "process_end.hpp"
-#include "shell/core/asset_serving.hpp"
-#include "shell/core/origin.hpp"
+#include "platform/process.hpp"
+#include "shell/asset_serving.hpp"
+#include "shell/gtk/process_end.hpp"
+#include "shell/origin.hpp"
 
 #include <glib/gstdio.h>
 
@@ -60,10 +61,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
-    end_process(0);
+    platform::end_process(0);
 }
 void on_destroy(GtkWidget*, gpointer) {
-    end_process(0);
+    platform::end_process(0);
 }
 
 void set_icon(GtkWindow* window, const DefaultWindowIcon& icon) {

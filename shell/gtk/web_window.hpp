@@ -2,7 +2,7 @@
 // The window and its web view: the web view's profile and the embedded scheme, the window of
 // the context's settings, the scripts added ahead of the page's own, and the rule that the page
 // never leaves the embedded origin.
-#include "shell/core/app_context.hpp"
+#include "shell/app_context.hpp"
 
 #include <webkit2/webkit2.h>
 

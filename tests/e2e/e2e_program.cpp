@@ -1,10 +1,10 @@
 // The program as it ships, built around a test page (linked in as `test_page_table`) and one
 // more command, "e2e_report", with which that page writes its findings to standard output as
 // one line.
-#include "config/app_context.hpp"
-#include "shell/core/assets.hpp"
+#include "shell/assets.hpp"
+#include "src/context/app_context.hpp"
 #include "src/dispatch.hpp"
-#include "src/lib.hpp"
+#include "src/run.hpp"
 
 #include <cstdio>
 
@@ -22,7 +22,7 @@ int main() {
             return true;
         },
         [] {
-            auto context = caseloom::config::context_thread_body();
+            auto context = caseloom::context::context_thread_body();
             context.page_assets = std::make_unique<const caseloom::shell::PageAssets>(
                 caseloom::e2e::test_page_table());
             return context;

@@ -5,7 +5,7 @@
 //
 // <listing> is the build's hash of the folder's file list, recorded in the output so that a
 // changed listing changes the command and the table is made anew.
-#include "perfect_hash.hpp"
+#include "tools/asset_gen/perfect_hash.hpp"
 #include "tools/codegen/cpp_literal.hpp"
 
 #include <brotli/encode.h>
@@ -87,7 +87,7 @@ std::string generate(const std::vector<Asset>& assets, const fs::path& root,
                       "// Listing " +
                       listing +
                       ".\n"
-                      "#include \"shell/core/assets.hpp\"\n\n"
+                      "#include \"shell/assets.hpp\"\n\n"
                       "namespace {\n\n"
                       "using caseloom::shell::AssetEntry;\n"
                       "using caseloom::shell::AssetTable;\n"

@@ -1,4 +1,4 @@
-#include "perfect_hash.hpp"
+#include "tools/asset_gen/perfect_hash.hpp"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 // Placing keys into the slots of the asset table's perfect-hash index.
-#include "shell/core/asset_index.hpp"
+#include "shell/asset_index.hpp"
 
 #include <cstdint>
 #include <expected>

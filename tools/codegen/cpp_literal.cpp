@@ -1,4 +1,4 @@
-#include "cpp_literal.hpp"
+#include "tools/codegen/cpp_literal.hpp"
 
 #include <fstream>
 #include <iterator>

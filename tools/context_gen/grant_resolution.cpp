@@ -1,4 +1,4 @@
-#include "grant_resolution.hpp"
+#include "tools/context_gen/grant_resolution.hpp"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 // Resolving the program's grant set against the manifests: which commands it allows or denies,
 // for which windows, with which scopes.
-#include "manifests.hpp"
+#include "tools/context_gen/manifests.hpp"
 
 #include <cstdint>
 #include <map>

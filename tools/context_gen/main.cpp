@@ -3,10 +3,10 @@
 // the program icon's 32-pixel image for the default window icon.
 //
 //   caseloom-gen-context <app.json> <grants.json> <manifests.json> <project root> <output .cpp>
-#include "grant_resolution.hpp"
-#include "manifests.hpp"
 #include "tools/codegen/cpp_literal.hpp"
-#include "window_icon.hpp"
+#include "tools/context_gen/grant_resolution.hpp"
+#include "tools/context_gen/manifests.hpp"
+#include "tools/context_gen/window_icon.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -201,8 +201,8 @@ std::string generate(const fs::path& app_file, const fs::path& grants_file,
     std::string out =
         "// Generated from config/ by caseloom-gen-context when the program is built. Do not "
         "edit.\n"
-        "#include \"config/context_data.hpp\"\n\n"
-        "namespace caseloom::config::generated {\n\n";
+        "#include \"src/context/context_data.hpp\"\n\n"
+        "namespace caseloom::context::generated {\n\n";
 
     out += "void set_identity(shell::AppSettings& settings) {\n" +
            assignments("identity", app.at("identity"), "settings") + "}\n\n";
@@ -272,7 +272,7 @@ std::string generate(const fs::path& app_file, const fs::path& grants_file,
     for (const auto& [plugin, scope] : resolution.global_scopes) {
         out += "    scopes.emplace(" + string_literal(plugin) + ", " + scope_values(scope) + ");\n";
     }
-    out += "    return scopes;\n}\n\n}  // namespace caseloom::config::generated\n";
+    out += "    return scopes;\n}\n\n}  // namespace caseloom::context::generated\n";
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "manifests.hpp"
+#include "tools/context_gen/manifests.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "window_icon.hpp"
+#include "tools/context_gen/window_icon.hpp"
 
 #include <png.h>
 

@@ -1,0 +1,40 @@
+#pragma once
+// Starting programs: found by the program search when named bare, arguments passed one by one
+// (no command interpreter), in this program's working folder.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace caseloom::platform {
+
+// Ends the process at once with `code`, its output flushed: nothing of the program runs
+// afterwards (no destructors, no waiting for threads or timers), and the children it started
+// keep running.
+[[noreturn]] void end_process(int code);
+
+// Searches PATH for an executable file named `name` (a name with a "/" is used as it is).
+// Error: "program not found".
+std::expected<std::filesystem::path, std::string> find_program(const std::string& name);
+
+// Starts the program with the standard streams inherited and releases it at once: nobody waits
+// for it or learns its exit.
+std::expected<void, std::string> spawn_detached(const std::string& program,
+                                                const std::vector<std::string>& args);
+
+// Starts the program with the standard streams inherited and waits for it: its exit code
+// (128 + signal when a signal ended it).
+std::expected<int, std::string> run_and_wait(const std::string& program,
+                                             const std::vector<std::string>& args);
+
+struct CapturedRun {
+    int exit_code;
+    std::string out;  // raw bytes of standard output
+    std::string err;  // raw bytes of standard error
+};
+
+// Starts the program with no input, standard output and error captured, and waits for it.
+std::expected<CapturedRun, std::string> run_captured(const std::string& program,
+                                                     const std::vector<std::string>& args);
+
+}  // namespace caseloom::platform

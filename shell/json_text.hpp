@@ -1,0 +1,15 @@
+#pragma once
+// The shell's JSON text writer: the exact escapes that every answer and event payload uses.
+#include <string>
+#include <string_view>
+
+namespace caseloom::shell::json {
+
+// Appends `text` as a JSON string: `"` and `\` escaped with a backslash, U+0008/09/0A/0C/0D as
+// \b \t \n \f \r, other characters below U+0020 as \u00xx (lowercase hex), all else unchanged.
+void append_string(std::string& out, std::string_view text);
+
+// `text` written as a JSON string.
+std::string quote(std::string_view text);
+
+}  // namespace caseloom::shell::json

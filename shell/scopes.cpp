@@ -1,0 +1,134 @@
+#include "shell/scopes.hpp"
+
+#include <algorithm>
+#include <regex>
+
+namespace caseloom::shell {
+namespace {
+
+// Every value of `list` from the command scopes, then from the global scope.
+template <typename Visit>
+bool any_value(const CommandScopes& scopes, std::vector<nlohmann::json> ScopeValues::*list,
+               Visit&& visit) {
+    for (const ScopeValues* scope : scopes.command) {
+        if (std::ranges::any_of(scope->*list, visit)) return true;
+    }
+    return scopes.global && std::ranges::any_of(scopes.global->*list, visit);
+}
+
+const nlohmann::json* find_value(const CommandScopes& scopes,
+                                 std::vector<nlohmann::json> ScopeValues::*list,
+                                 std::string_view name) {
+    const nlohmann::json* found = nullptr;
+    any_value(scopes, list, [&](const nlohmann::json& value) {
+        const auto member = value.find("name");
+        if (member == value.end() || !member->is_string() ||
+            member->get_ref<const std::string&>() != name) {
+            return false;
+        }
+        found = &value;
+        return true;
+    });
+    return found;
+}
+
+bool url_matches(const nlohmann::json& value, std::string_view url) {
+    const auto member = value.find("url");
+    if (member == value.end() || !member->is_string()) return false;
+    const auto pattern = GlobPattern::compile(member->get_ref<const std::string&>());
+    return pattern && pattern->matches(url);
+}
+
+}  // namespace
+
+CommandScopes scopes_for(const Grants& grants, std::string_view command_name,
+                         std::span<const CommandGrant* const> matching) {
+    CommandScopes scopes;
+    for (const CommandGrant* grant : matching) {
+        if (!grant->scope) continue;
+        const auto scope = grants.resolved.command_scopes.find(*grant->scope);
+        if (scope != grants.resolved.command_scopes.end()) scopes.command.push_back(&scope->second);
+    }
+    std::string_view plugin = command_name;
+    if (plugin.starts_with("plugin:")) plugin.remove_prefix(7);
+    plugin = plugin.substr(0, plugin.find('|'));
+    if (const auto global = grants.resolved.global_scopes.find(plugin);
+        global != grants.resolved.global_scopes.end()) {
+        scopes.global = &global->second;
+    }
+    return scopes;
+}
+
+std::expected<ScopedCommand, std::string> resolve_scoped_command(const CommandScopes& scopes,
+                                                                 std::string_view program,
+                                                                 std::vector<std::string> args,
+                                                                 bool sidecar) {
+    const nlohmann::json* value = find_value(scopes, &ScopeValues::allowed, program);
+    if (!value || find_value(scopes, &ScopeValues::denied, program)) {
+        return std::unexpected("Scoped command " + std::string(program) + " not found");
+    }
+    if (value->value("sidecar", false) != sidecar) {
+        return std::unexpected(
+            std::string("The scoped command was called with the improper sidecar flag set"));
+    }
+    const auto rule = value->find("args");
+    const bool any_args = rule != value->end() && rule->is_boolean() && rule->get<bool>();
+    if (!any_args && !args.empty()) {
+        return std::unexpected("Scoped command " + std::string(program) +
+                               " takes no arguments of the caller's");
+    }
+    const auto cmd = value->find("cmd");
+    if (cmd == value->end() || !cmd->is_string()) {
+        return std::unexpected("Scoped command " + std::string(program) + " names no program");
+    }
+    return ScopedCommand{cmd->get<std::string>(), std::move(args)};
+}
+
+std::expected<void, std::string> check_open_url(const CommandScopes& scopes, std::string_view url) {
+    const auto matches = [&](const nlohmann::json& value) { return url_matches(value, url); };
+    if (any_value(scopes, &ScopeValues::allowed, matches) &&
+        !any_value(scopes, &ScopeValues::denied, matches)) {
+        return {};
+    }
+    return std::unexpected("Not allowed to open url " + std::string(url));
+}
+
+namespace {
+
+// ECMAScript's "." also refuses "\r" and the Unicode line separators; our patterns' "." refuses
+// only a line feed, so each bare "." becomes "[^\n]".
+std::string dot_refusing_only_line_feed(std::string_view pattern) {
+    std::string out;
+    bool in_class = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\' && i + 1 < pattern.size()) {
+            out.push_back(c);
+            out.push_back(pattern[++i]);
+        } else if (in_class) {
+            in_class = c != ']';
+            out.push_back(c);
+        } else if (c == '[') {
+            in_class = true;
+            out.push_back(c);
+        } else if (c == '.') {
+            out.append("[^\n]");
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_open_target_allowed(std::string_view pattern, std::string_view target) {
+    try {
+        const std::regex anchored("^" + dot_refusing_only_line_feed(pattern) + "$");
+        return std::regex_search(target.begin(), target.end(), anchored);
+    } catch (const std::regex_error&) {
+        return false;  // a pattern that does not compile allows nothing
+    }
+}
+
+}  // namespace caseloom::shell

@@ -1,0 +1,75 @@
+#include "shell/services/call_args.hpp"
+
+#include <limits>
+
+namespace caseloom::shell::services {
+
+std::string CallArgs::error(std::string_view key, std::string_view reason) const {
+    std::string text = "invalid args `";
+    text.append(key).append("` for command `").append(command_).append("`: ").append(reason);
+    return text;
+}
+
+std::expected<const nlohmann::json*, std::string> CallArgs::required(std::string_view key) const {
+    if (call_.has_bytes()) return std::unexpected(error(key, "the call carried raw bytes"));
+    if (const auto* member = optional(key)) return member;
+    return std::unexpected(error(key, "missing required key"));
+}
+
+const nlohmann::json* CallArgs::optional(std::string_view key) const {
+    const auto& args = call_.args();
+    if (!args.is_object()) return nullptr;
+    const auto member = args.find(key);
+    return member == args.end() || member->is_null() ? nullptr : &*member;
+}
+
+std::expected<std::string, std::string> CallArgs::string(std::string_view key) const {
+    auto member = required(key);
+    if (!member) return std::unexpected(member.error());
+    if (!(*member)->is_string()) return std::unexpected(error(key, "expected a string"));
+    return (*member)->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> CallArgs::optional_string(
+    std::string_view key) const {
+    const auto* member = optional(key);
+    if (!member) return std::optional<std::string>{};
+    if (!member->is_string()) return std::unexpected(error(key, "expected a string"));
+    return member->get<std::string>();
+}
+
+std::expected<std::vector<std::string>, std::string> CallArgs::strings(std::string_view key) const {
+    auto member = required(key);
+    if (!member) return std::unexpected(member.error());
+    if (!(*member)->is_array()) return std::unexpected(error(key, "expected a list of strings"));
+    std::vector<std::string> out;
+    for (const auto& item : **member) {
+        if (!item.is_string()) return std::unexpected(error(key, "expected a list of strings"));
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::expected<std::uint32_t, std::string> CallArgs::u32(std::string_view key) const {
+    auto member = required(key);
+    if (!member) return std::unexpected(member.error());
+    const auto& value = **member;
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+        value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(error(key, "expected an unsigned 32-bit number"));
+    return (*member)->get<std::uint32_t>();
+}
+
+std::expected<std::int32_t, std::string> CallArgs::optional_i32(std::string_view key,
+                                                                std::int32_t fallback) const {
+    const auto* member = optional(key);
+    if (!member) return fallback;
+    if (!member->is_number_integer()) return std::unexpected(error(key, "expected a whole number"));
+    const auto value = member->get<std::int64_t>();
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return std::unexpected(error(key, "expected a 32-bit number"));
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace caseloom::shell::services

@@ -1,0 +1,82 @@
+#include "shell/services/desktop.hpp"
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace caseloom::shell::services {
+namespace {
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+std::string file_uri(const std::string& path) {
+    const std::unique_ptr<GFile, GObjectUnref> file(g_file_new_for_path(path.c_str()));
+    char* uri = g_file_get_uri(file.get());
+    std::string text(uri);
+    g_free(uri);
+    return text;
+}
+
+// A scheme of two letters or more: "C:\…" and plain paths are paths.
+bool has_scheme(const std::string& target) {
+    const char* scheme = g_uri_peek_scheme(target.c_str());
+    const bool found = scheme && std::string_view(scheme).size() > 1;
+    return found;
+}
+
+std::expected<void, std::string> launch_uri(const std::string& uri) {
+    GError* raw = nullptr;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return {};
+    const ErrorPtr error(raw);
+    return std::unexpected(std::string(error ? error->message : "the desktop refused it"));
+}
+
+std::expected<void, std::string> show_items(const std::string& uri) {
+    GError* raw = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    if (!bus) {
+        const ErrorPtr error(raw);
+        return std::unexpected(std::string(error ? error->message : "no session bus"));
+    }
+    const std::unique_ptr<GDBusConnection, GObjectUnref> connection(bus);
+    const char* uris[] = {uri.c_str(), nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+    if (!reply) {
+        const ErrorPtr error(raw);
+        return std::unexpected(std::string(error ? error->message : "no file manager"));
+    }
+    g_variant_unref(reply);
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_with_default_app(const std::string& target) {
+    return launch_uri(has_scheme(target) ? target : file_uri(target));
+}
+
+std::expected<void, std::string> reveal_in_file_manager(const std::string& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error).lexically_normal();
+    if (!absolute.has_filename()) absolute = absolute.parent_path();  // "…/folder/"
+    if (error || !std::filesystem::exists(absolute, error))
+        return std::unexpected("Failed to reveal " + path + ": " +
+                               (error ? error.message() : std::string("no such file or folder")));
+    if (show_items(file_uri(absolute.string()))) return {};
+    auto opened = launch_uri(file_uri(absolute.parent_path().string()));
+    if (!opened) return std::unexpected("Failed to reveal " + path + ": " + opened.error());
+    return {};
+}
+
+}  // namespace caseloom::shell::services

@@ -1,0 +1,205 @@
+#include "shell/services/path_service.hpp"
+
+#include "shell/services/call_args.hpp"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace caseloom::shell::services {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string home_dir() {
+    return g_get_home_dir();
+}
+
+std::expected<std::string, std::string> special_dir(GUserDirectory which, std::string_view name) {
+    if (const char* dir = g_get_user_special_dir(which)) return std::string(dir);
+    return std::unexpected("the " + std::string(name) + " folder is not set");
+}
+
+std::string joined(std::string_view base, std::string_view name) {
+    return (fs::path(base) / fs::path(name)).string();
+}
+
+std::expected<std::string, std::string> executable_dir() {
+    std::error_code error;
+    const auto exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::unexpected("the program's folder is unknown: " + error.message());
+    return exe.parent_path().string();
+}
+
+std::expected<std::string, std::string> runtime_dir() {
+    if (const char* dir = g_getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir);
+    return std::unexpected("the runtime folder is not set (XDG_RUNTIME_DIR)");
+}
+
+std::string bin_dir() {
+    if (const char* dir = g_getenv("XDG_BIN_HOME"); dir && *dir) return dir;
+    return joined(home_dir(), ".local/bin");
+}
+
+// The lexical form of a path: "." and ".." folded, repeated and trailing "/" dropped.
+std::string normal_form(const fs::path& path) {
+    if (path.empty()) return ".";
+    auto text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text.empty() ? "." : text;
+}
+
+fs::path without_trailing_separators(std::string_view path) {
+    std::string text(path);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return fs::path(text);
+}
+
+Result resolve_directory(const Call& call, const AppIdentity& app) {
+    const CallArgs args(call, "resolve_directory");
+    auto code = args.required("directory");
+    if (!code) return std::unexpected(code.error());
+    if (!(*code)->is_number_integer())
+        return std::unexpected(args.error("directory", "expected a folder code"));
+    auto dir = base_directory((*code)->get<std::int64_t>(), app);
+    if (!dir) return std::unexpected(dir.error());
+    auto sub = args.optional_string("path");
+    if (!sub) return std::unexpected(sub.error());
+    if (*sub && !(*sub)->empty()) return joined(*dir, **sub);
+    return *dir;
+}
+
+Result resolve(const Call& call) {
+    auto paths = CallArgs(call, "resolve").strings("paths");
+    if (!paths) return std::unexpected(paths.error());
+    std::error_code error;
+    fs::path path = fs::current_path(error);
+    if (error) return std::unexpected("the working folder is unknown: " + error.message());
+    for (const auto& part : *paths) path /= part;  // an absolute part starts over
+    return normal_form(path);
+}
+
+Result join(const Call& call) {
+    auto paths = CallArgs(call, "join").strings("paths");
+    if (!paths) return std::unexpected(paths.error());
+    fs::path path;
+    for (const auto& part : *paths) path /= part;
+    return normal_form(path);
+}
+
+Result on_path(const Call& call, std::string_view command,
+               const std::function<Result(const fs::path&)>& body) {
+    auto path = CallArgs(call, command).string("path");
+    if (!path) return std::unexpected(path.error());
+    return body(without_trailing_separators(*path));
+}
+
+Result basename(const Call& call) {
+    const CallArgs args(call, "basename");
+    auto ext = args.optional_string("ext");
+    if (!ext) return std::unexpected(ext.error());
+    return on_path(call, "basename", [&](const fs::path& path) -> Result {
+        auto name = path.filename().string();
+        if (name.empty() || name == "/") return std::unexpected("the path has no last component");
+        if (*ext && name.size() > (*ext)->size() && name.ends_with(**ext))
+            name.resize(name.size() - (*ext)->size());
+        return name;
+    });
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> base_directory(std::int64_t code, const AppIdentity& app) {
+    const auto in_app_dir = [&](const char* base) { return joined(base, app.identifier); };
+    switch (code) {
+        case 1:
+            return special_dir(G_USER_DIRECTORY_MUSIC, "Audio");
+        case 2:
+            return std::string(g_get_user_cache_dir());
+        case 3:
+            return std::string(g_get_user_config_dir());
+        case 4:
+        case 5:
+            return std::string(g_get_user_data_dir());
+        case 6:
+            return special_dir(G_USER_DIRECTORY_DOCUMENTS, "Document");
+        case 7:
+            return special_dir(G_USER_DIRECTORY_DOWNLOAD, "Download");
+        case 8:
+            return special_dir(G_USER_DIRECTORY_PICTURES, "Picture");
+        case 9:
+            return special_dir(G_USER_DIRECTORY_PUBLIC_SHARE, "Public");
+        case 10:
+            return special_dir(G_USER_DIRECTORY_VIDEOS, "Video");
+        case 11:
+            return executable_dir();
+        case 12:
+            return std::string(g_get_tmp_dir());
+        case 13:
+            return in_app_dir(g_get_user_config_dir());
+        case 14:
+        case 15:
+            return in_app_dir(g_get_user_data_dir());
+        case 16:
+            return in_app_dir(g_get_user_cache_dir());
+        case 17:
+            return joined(in_app_dir(g_get_user_data_dir()), "logs");
+        case 18: {
+            // The XDG desktop folder; where the user's folder list names none, ~/Desktop.
+            auto desktop = special_dir(G_USER_DIRECTORY_DESKTOP, "Desktop");
+            return desktop ? *desktop : joined(home_dir(), "Desktop");
+        }
+        case 19:
+            return bin_dir();
+        case 20:
+            return joined(g_get_user_data_dir(), "fonts");
+        case 21:
+            return home_dir();
+        case 22:
+            return runtime_dir();
+        case 23:
+            return special_dir(G_USER_DIRECTORY_TEMPLATES, "Template");
+        default:
+            return std::unexpected("unknown folder code " + std::to_string(code));
+    }
+}
+
+CommandServer path_service(const ServiceHost& host) {
+    return [&host](std::string_view command, Call& call) {
+        Result result;
+        if (command == "resolve_directory") {
+            result = resolve_directory(call, host.app);
+        } else if (command == "resolve") {
+            result = resolve(call);
+        } else if (command == "join") {
+            result = join(call);
+        } else if (command == "normalize") {
+            result = on_path(call, command,
+                             [](const fs::path& path) -> Result { return normal_form(path); });
+        } else if (command == "dirname") {
+            result = on_path(call, command, [](const fs::path& path) -> Result {
+                if (!path.has_relative_path() || !path.has_parent_path())
+                    return std::unexpected("the path has no parent");
+                return path.parent_path().string();
+            });
+        } else if (command == "extname") {
+            result = on_path(call, command, [](const fs::path& path) -> Result {
+                const auto ext = path.extension().string();
+                if (ext.size() < 2) return std::unexpected("the path has no extension");
+                return ext.substr(1);
+            });
+        } else if (command == "basename") {
+            result = basename(call);
+        } else if (command == "is_absolute") {
+            result = on_path(call, command,
+                             [](const fs::path& path) -> Result { return path.is_absolute(); });
+        } else {
+            return false;
+        }
+        answer_with(call, result);
+        return true;
+    };
+}
+
+}  // namespace caseloom::shell::services

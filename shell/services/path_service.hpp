@@ -1,0 +1,16 @@
+#pragma once
+// The core path service: "plugin:path|resolve_directory" and the path-text helpers (resolve,
+// normalize, join, dirname, extname, basename, is_absolute).
+#include "shell/services/service_host.hpp"
+
+#include <expected>
+#include <string>
+
+namespace caseloom::shell::services {
+
+// The folder behind one of the page's base-directory codes (18 is the Desktop).
+std::expected<std::string, std::string> base_directory(std::int64_t code, const AppIdentity& app);
+
+CommandServer path_service(const ServiceHost& host);
+
+}  // namespace caseloom::shell::services

@@ -1,0 +1,26 @@
+#include "shell/services/service_host.hpp"
+
+#include "shell/runtime.hpp"
+
+namespace caseloom::shell::services {
+
+void answer_with(Call& call, const Result& result) {
+    if (result)
+        call.resolve(result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    else
+        call.reject_text(result.error());
+}
+
+void answer_from_task(Call& call, std::string task_name, std::move_only_function<Result()> work) {
+    auto& runtime = call.handle().runtime();
+    runtime.spawn(std::move(task_name), [call = std::move(call), work = std::move(work)]() mutable {
+        answer_with(call, work());
+    });
+}
+
+Result null_or_error(const std::expected<void, std::string>& done) {
+    if (done) return nullptr;
+    return std::unexpected(done.error());
+}
+
+}  // namespace caseloom::shell::services

@@ -1,0 +1,51 @@
+#include "src/run.hpp"
+
+#include "platform/process.hpp"
+#include "shell/app/app.hpp"
+#include "shell/runtime.hpp"
+#include "src/context/app_context.hpp"
+#include "src/context_thread.hpp"
+#include "src/dispatch.hpp"
+#include "src/program_plugins.hpp"
+
+#include <csignal>
+#include <cstdio>
+
+namespace caseloom {
+namespace {
+
+[[noreturn]] void fatal(const std::string& message) {
+    shell::report_fatal("main", message);
+    platform::end_process(101);
+}
+
+shell::AppContext build_context(std::move_only_function<shell::AppContext()> body) {
+    auto context = value_from_thread<shell::AppContext>(context_thread_name, context_thread_stack,
+                                                        std::move(body));
+    if (context) return std::move(*context);
+    if (context.error().kind == ThreadFailure::not_started)
+        fatal("unable to create thread with 8MiB stack: " + context.error().os_error);
+    std::fprintf(stderr, "the generated application context panicked during its creation\n");
+    platform::end_process(101);
+}
+
+}  // namespace
+
+void run() {
+    // A standard output whose reader has gone must not end the program at its next trace line.
+    std::signal(SIGPIPE, SIG_IGN);
+    run_with(dispatch_command, context::context_thread_body);
+}
+
+void run_with(shell::CommandHandler handler,
+              std::move_only_function<shell::AppContext()> context_body) {
+    shell::app::AppBuilder builder;
+    for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
+    builder.command_handler(std::move(handler));
+
+    auto context = build_context(std::move(context_body));
+    if (auto ran = std::move(builder).run(std::move(context)); !ran)
+        fatal("error while running the application: " + ran.error());
+}
+
+}  // namespace caseloom

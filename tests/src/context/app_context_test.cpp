@@ -1,0 +1,144 @@
+// The application context as the configuration builds it, and the validating conversions that
+// would end its thread.
+#include "src/context/app_context.hpp"
+#include "src/context/context_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace caseloom {
+namespace {
+
+const shell::AppContext& context() {
+    static const shell::AppContext built = context::build_app_context();
+    return built;
+}
+
+TEST(AppContext, HoldsTheIdentityAndTheOneWindow) {
+    const auto& settings = context().settings;
+    EXPECT_EQ(settings.product_name, "Caseloom");
+    EXPECT_EQ(settings.version, "0.1.0");
+    EXPECT_EQ(settings.identifier, "com.caseloom.app");
+    ASSERT_EQ(settings.windows.size(), 1u);
+    const auto& window = settings.windows.front();
+    EXPECT_EQ(window.label, "main");
+    EXPECT_TRUE(window.create);
+    EXPECT_EQ(window.content, "index.html");
+    EXPECT_EQ(window.title, "Caseloom");
+    EXPECT_EQ(std::pair(window.width, window.height), std::pair(700u, 675u));
+    EXPECT_EQ(window.min_width, 500u);
+    EXPECT_EQ(window.min_height, 450u);
+    EXPECT_FALSE(window.max_width);
+    EXPECT_FALSE(window.max_height);
+    EXPECT_TRUE(window.centered);
+    EXPECT_FALSE(window.x || window.y);
+    // Everything else stays the shell's default.
+    shell::WindowSettings defaults;
+    EXPECT_EQ(window.resizable, defaults.resizable);
+    EXPECT_EQ(window.decorations, defaults.decorations);
+    EXPECT_EQ(window.drag_drop, defaults.drag_drop);
+    EXPECT_EQ(window.encrypted_scheme, defaults.encrypted_scheme);
+    EXPECT_FALSE(settings.security.content_security_policy);
+    EXPECT_TRUE(settings.security.asset_headers.empty());
+}
+
+TEST(AppContext, HoldsPluginSettingsPackageAndBuildSettings) {
+    const auto& settings = context().settings;
+    ASSERT_EQ(settings.plugins.size(), 3u);
+    EXPECT_EQ(settings.plugins.at("process"),
+              nlohmann::json::parse(R"({"scope":{"allow":["**"]}})"));
+    EXPECT_EQ(settings.plugins.at("fs"),
+              nlohmann::json::parse(R"({"requireLiteralLeadingDot":false})"));
+    EXPECT_EQ(settings.plugins.at("shell"), nlohmann::json::parse(R"({"open":".*"})"));
+
+    const auto& package = context().package;
+    EXPECT_EQ(package.name, "Caseloom");
+    EXPECT_EQ(package.version, (shell::SemanticVersion{0, 1, 0, "", ""}));
+    EXPECT_EQ(package.authors, "you");
+    EXPECT_EQ(package.package_name, "caseloom");
+
+    EXPECT_EQ(settings.build.dev_server_address.host, "localhost");
+    EXPECT_EQ(settings.build.dev_server_address.port, std::optional<std::uint16_t>(1420));
+    EXPECT_EQ(
+        settings.packaging.bundle_icons,
+        (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                  "icons/icon.icns", "icons/icon.ico"}));
+}
+
+// The program icon's first (32-pixel) image as raw RGBA, decoded by ImageMagick.
+std::vector<std::uint8_t> independently_decoded_icon() {
+    const std::string command =
+        "convert '" CASELOOM_SOURCE_DIR "/icons/icon.ico[0]' -depth 8 rgba:-";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint8_t, 4096> chunk;
+    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) {
+        pixels.insert(pixels.end(), chunk.begin(), chunk.begin() + n);
+    }
+    return pixels;
+}
+
+TEST(DefaultWindowIcon, IsTheProgramIconsDecodedImageReferredToNotCopied) {
+    const auto pixels = context().default_window_icon.rgba;
+    ASSERT_EQ(pixels.size(), 4096u);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
+              independently_decoded_icon());
+    EXPECT_EQ(pixels.data(), context::build_app_context().default_window_icon.rgba.data());
+    EXPECT_EQ(pixels.data(), context::generated::window_icon_rgba().data());
+}
+
+TEST(PageAssets, ReferToTheGeneratedTable) {
+    const auto& table = context().page_assets->table();
+    EXPECT_EQ(&table, &context::generated::page_asset_table());
+    EXPECT_TRUE(context().page_assets->get("/index.html"));
+    EXPECT_EQ(context::build_app_context().page_assets->table().entries.data(),
+              table.entries.data());
+}
+
+TEST(ContextThreadBody, GivesTheBuiltContext) {
+    const auto built = context::context_thread_body();
+    EXPECT_EQ(built.settings.identifier, "com.caseloom.app");
+    EXPECT_EQ(built.grants.resolved.allowed.size(), 107u);
+}
+
+TEST(SemanticVersion, ParsesValidVersionsAndExplainsInvalidOnes) {
+    EXPECT_EQ(shell::parse_semantic_version("0.1.0"), (shell::SemanticVersion{0, 1, 0, "", ""}));
+    EXPECT_EQ(shell::parse_semantic_version("10.20.30-rc.1+build.007"),
+              (shell::SemanticVersion{10, 20, 30, "rc.1", "build.007"}));
+    for (const char* text : {"", "0.1", "0.1.0.0", "01.1.0", "0.1.x", "0.1.0-", "0.1.0-01",
+                             "0.1.0+", "0.1.0-a..b", " 0.1.0", "99999999999999999999.0.0"}) {
+        const auto version = shell::parse_semantic_version(text);
+        ASSERT_FALSE(version.has_value()) << text;
+        EXPECT_FALSE(version.error().empty()) << text;
+    }
+}
+
+TEST(WebAddress, ParsesAbsoluteAddressesOnly) {
+    const auto address = shell::parse_web_address("HTTP://LocalHost:1420");
+    ASSERT_TRUE(address.has_value());
+    EXPECT_EQ(address->text(), "http://localhost:1420/");
+    for (const char* text : {"localhost:1420", "/index.html", "http://", "http://:1420/",
+                             "http://localhost:99999/", "http://local host/", "1http://x/"}) {
+        EXPECT_FALSE(shell::parse_web_address(text).has_value()) << text;
+    }
+}
+
+TEST(GlobPattern, CompilesWellFormedPatternsOnly) {
+    const auto main = shell::GlobPattern::compile("main");
+    ASSERT_TRUE(main.has_value());
+    EXPECT_TRUE(main->matches("main"));
+    EXPECT_FALSE(main->matches("main2"));
+    const auto any = shell::GlobPattern::compile("win-[!x]*");
+    ASSERT_TRUE(any.has_value());
+    EXPECT_TRUE(any->matches("win-a/b"));
+    EXPECT_FALSE(any->matches("win-x"));
+    for (const char* pattern : {"[main", "main\\", "a[]"}) {
+        EXPECT_FALSE(shell::GlobPattern::compile(pattern).has_value()) << pattern;
+    }
+}
+
+}  // namespace
+}  // namespace caseloom

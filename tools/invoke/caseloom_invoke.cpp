@@ -1,0 +1,72 @@
+// caseloom-invoke NAME [ARGS | --bytes]
+// Routes one call exactly as the window would for the window "main" and the embedded page, and
+// prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2 bad usage.
+#include "shell/routing.hpp"
+#include "shell/runtime.hpp"
+#include "src/dispatch.hpp"
+#include "tools/invoke/invoke_output.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using caseloom::shell::Answer;
+
+int usage(const char* message) {
+    std::fprintf(stderr,
+                 "caseloom-invoke: %s\nusage: caseloom-invoke NAME [ARGS | --bytes]\n"
+                 "  ARGS: the arguments as JSON text (default {})\n"
+                 "  --bytes: send a raw bytes payload instead of JSON\n",
+                 message);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) return usage("expected a command name and at most one argument");
+
+    caseloom::shell::Payload payload = nlohmann::json::object();
+    if (argc == 3) {
+        const std::string args = argv[2];
+        if (args == "--bytes") {
+            payload = caseloom::shell::Bytes{};
+        } else {
+            auto parsed = nlohmann::json::parse(args, nullptr, false);
+            if (parsed.is_discarded()) return usage("ARGS is not valid JSON text");
+            payload = std::move(parsed);
+        }
+    }
+
+    caseloom::invoke::InvokeOutput output;
+    auto harness = caseloom::invoke::HarnessShell::create(output);
+    if (!harness) {
+        std::fprintf(stderr, "caseloom-invoke: %s\n", harness.error().c_str());
+        return 2;
+    }
+    caseloom::shell::Runtime runtime;
+    std::atomic<int> exit_code{-1};
+
+    caseloom::shell::Call call(argv[1], std::move(payload), caseloom::invoke::harness_source(),
+                               caseloom::shell::ShellHandle(output.event_sink(), runtime),
+                               [&](Answer answer) {
+                                   const bool resolved = answer.kind == Answer::Kind::resolve;
+                                   output.line(resolved ? "resolve " : "reject ", answer.json_text);
+                                   exit_code = resolved ? 0 : 1;
+                               });
+
+    caseloom::shell::route_call(std::move(call), (*harness)->routes());
+    // Every task the call started, and the timers they armed, end before we do.
+    runtime.join();
+
+    if (exit_code < 0) {
+        std::fprintf(stderr, "caseloom-invoke: the call ended without an answer\n");
+        return 1;
+    }
+    return exit_code;
+}
