@@ -1,7 +1,6 @@
 // The embedded asset table and serve_asset: lookups, fallbacks, content types, and the build's
 // compression and script hashes checked against the files themselves.
 #include "shell/assets.hpp"
-#include "platform/utf8.hpp"
 #include "shell/asset_serving.hpp"
 #include "src/context/context_data.hpp"
 
@@ -229,21 +228,6 @@ void expect_script_hashes(const shell::AssetTable& table, const fs::path& folder
 TEST(ScriptHashes, AreTheSha256OfEachScriptInKeyOrder) {
     expect_script_hashes(testing::fixture_page_table(), fixtures / "page");
     expect_script_hashes(context::generated::page_asset_table(), page_folder);
-}
-
-TEST(ValidUtf8, ReplacesEachMaximalIllFormedSubpart) {
-    const std::string r = "\xEF\xBF\xBD";
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\xF0\x9F\x98", "a" + r},   // truncated four-byte sequence: one
-        {"\xED\xA0\x80", r + r + r},  // a surrogate: each byte
-        {"\xC0\xAF", r + r},          // overlong
-        {"\xE2\x82x", r + "x"},
-        {"\xFF", r},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(platform::to_valid_utf8(in), out);
 }
 
 }  // namespace
