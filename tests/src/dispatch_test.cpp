@@ -78,7 +78,7 @@ Answer route(std::string name, shell::Payload payload = json::object()) {
     TestCall test;
     shell::route_call(test.make(std::move(name), std::move(payload), runtime), routes);
     runtime.join();
-    return test.answer.get();
+    return test.answer().value();
 }
 
 void expect_reject(const Answer& answer, std::string_view text) {
@@ -181,7 +181,7 @@ TEST(Calls, AreAnsweredOnceWhateverTheCallerTries) {
     call.reject_text("late");
     call.resolve("2");
     EXPECT_TRUE(call.answered());
-    EXPECT_EQ(test.answer.get().json_text, "1");
+    EXPECT_EQ(test.answer().value().json_text, "1");
 }
 
 TEST(Events, AreSentAsJsonStringsAndBadNamesAreDropped) {

@@ -4,7 +4,7 @@
 #include "sandbox.hpp"
 #include "shell/services/os_facts.hpp"
 #include "shell/services/routes.hpp"
-#include "tests/support/call_fixture.hpp"
+#include "tests/support/test_calls.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
@@ -15,9 +15,8 @@
 namespace caseloom::shell::services {
 namespace {
 
-using testing::AnswerBox;
-using testing::make_call;
 using testing::sandbox;
+using testing::TestCall;
 
 CommandGrant grant_for_main(std::optional<std::uint64_t> scope = std::nullopt) {
     return CommandGrant{std::nullopt, {GlobPattern::compile("main").value()}, {}, scope};
@@ -71,9 +70,9 @@ class ShellServicesTest : public ::testing::Test {
     // The answer's kind and JSON text, as "resolve <json>" or "reject <json>".
     std::string call(std::string name, nlohmann::json args = nlohmann::json::object(),
                      std::string window = "main") {
-        auto box = std::make_shared<AnswerBox>();
-        route_call(make_call(std::move(name), std::move(args), runtime, box, window), routes);
-        const auto answer = box->wait();
+        TestCall test;
+        route_call(test.make(std::move(name), std::move(args), runtime, window), routes);
+        const auto answer = test.answer();
         if (!answer) return "no answer";
         return (answer->kind == Answer::Kind::resolve ? "resolve " : "reject ") + answer->json_text;
     }
@@ -215,8 +214,8 @@ TEST_F(ShellServicesTest, ShellOpenFollowsItsPatternAndExecuteItsScope) {
 }
 
 TEST_F(ShellServicesTest, ProcessExitEndsWithTheCode) {
-    auto box = std::make_shared<AnswerBox>();
-    route_call(make_call("plugin:process|exit", nlohmann::json{{"code", 3}}, runtime, box), routes);
+    TestCall test;
+    route_call(test.make("plugin:process|exit", nlohmann::json{{"code", 3}}, runtime), routes);
     EXPECT_EQ(exit_code, 3);
 }
 
