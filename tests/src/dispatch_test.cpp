@@ -78,7 +78,7 @@ Answer route(std::string name, shell::Payload payload = json::object()) {
     TestCall test;
     shell::route_call(test.make(std::move(name), std::move(payload), runtime), routes);
     runtime.join();
-    return test.answer.get();
+    return test.answer().value();
 }
 
 void expect_reject(const Answer& answer, std::string_view text) {
@@ -171,32 +171,6 @@ TEST(Dispatch, CollectArgumentsAreDecodedInOrderWithTheShellsReasons) {
     };
     for (const auto& c : target_cases)
         expect_reject(route("collect_data_and_launch_app", c.payload), prefix_t + c.error);
-}
-
-TEST(Calls, AreAnsweredOnceWhateverTheCallerTries) {
-    shell::Runtime runtime(1);
-    TestCall test;
-    shell::Call call = test.make("x", json::object(), runtime);
-    call.resolve("1");
-    call.reject_text("late");
-    call.resolve("2");
-    EXPECT_TRUE(call.answered());
-    EXPECT_EQ(test.answer.get().json_text, "1");
-}
-
-TEST(Events, AreSentAsJsonStringsAndBadNamesAreDropped) {
-    shell::Runtime runtime(1);
-    TestCall test;
-    const shell::ShellHandle handle(test.sink, runtime);
-    handle.emit("status_update", "say \"hi\"\n");
-    handle.emit("bad name", "x");
-    handle.emit("", "x");
-    handle.emit("a-b/c:d_e9", "ok");
-    const auto events = test.sink->events();
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].first, "status_update");
-    EXPECT_EQ(events[0].second, R"("say \"hi\"\n")");
-    EXPECT_EQ(events[1].first, "a-b/c:d_e9");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #pragma once
-// Calls made in tests: a recording event sink and an answer captured for inspection.
+// Calls made in tests as a page of a window on the embedded origin makes them, with the events
+// they send and the answer they get recorded for the test to read.
 #include "shell/call.hpp"
+#include "shell/origin.hpp"
 #include "shell/runtime.hpp"
 
-#include <future>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,18 +32,43 @@ class RecordingSink final : public shell::EventSink {
     std::vector<std::pair<std::string, std::string>> events_;
 };
 
-// A call whose answer lands in `answer` (a future, since tasks answer from a worker thread).
-struct TestCall {
-    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    std::promise<shell::Answer> promise;
-    std::future<shell::Answer> answer = promise.get_future();
+// One call: `make` builds it, `sink` records its events and `answer` gives its answer.
+class TestCall {
+  public:
+    const std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
 
-    shell::Call make(std::string name, shell::Payload payload, shell::Runtime& runtime) {
+    shell::Call make(std::string name, shell::Payload payload, shell::Runtime& runtime,
+                     const std::string& window = "main") {
         return shell::Call(std::move(name), std::move(payload),
-                           {"main", "main", "caseloom://localhost"},
+                           shell::CallSource{window, window, std::string(shell::embedded_origin)},
                            shell::ShellHandle(sink, runtime),
-                           [this](shell::Answer a) { promise.set_value(std::move(a)); });
+                           [box = box_](shell::Answer answer) { box->put(std::move(answer)); });
     }
+
+    // The answer, waiting up to 10 s for a task to give it from its worker thread.
+    std::optional<shell::Answer> answer() const { return box_->wait(); }
+
+  private:
+    // Shared with the call, which may answer after the test has stopped waiting.
+    class AnswerBox {
+      public:
+        void put(shell::Answer answer) {
+            const std::lock_guard lock(mutex_);
+            answer_ = std::move(answer);
+            ready_.notify_all();
+        }
+        std::optional<shell::Answer> wait() {
+            std::unique_lock lock(mutex_);
+            ready_.wait_for(lock, std::chrono::seconds(10), [&] { return answer_.has_value(); });
+            return answer_;
+        }
+
+      private:
+        std::mutex mutex_;
+        std::condition_variable ready_;
+        std::optional<shell::Answer> answer_;
+    };
+    std::shared_ptr<AnswerBox> box_ = std::make_shared<AnswerBox>();
 };
 
 }  // namespace caseloom::testing

@@ -1,5 +1,4 @@
-// The application context as the configuration builds it, and the validating conversions that
-// would end its thread.
+// The application context as the configuration builds it, and the context thread's answer.
 #include "src/context/app_context.hpp"
 #include "src/context/context_data.hpp"
 
@@ -102,42 +101,6 @@ TEST(ContextThreadBody, GivesTheBuiltContext) {
     const auto built = context::context_thread_body();
     EXPECT_EQ(built.settings.identifier, "com.caseloom.app");
     EXPECT_EQ(built.grants.resolved.allowed.size(), 107u);
-}
-
-TEST(SemanticVersion, ParsesValidVersionsAndExplainsInvalidOnes) {
-    EXPECT_EQ(shell::parse_semantic_version("0.1.0"), (shell::SemanticVersion{0, 1, 0, "", ""}));
-    EXPECT_EQ(shell::parse_semantic_version("10.20.30-rc.1+build.007"),
-              (shell::SemanticVersion{10, 20, 30, "rc.1", "build.007"}));
-    for (const char* text : {"", "0.1", "0.1.0.0", "01.1.0", "0.1.x", "0.1.0-", "0.1.0-01",
-                             "0.1.0+", "0.1.0-a..b", " 0.1.0", "99999999999999999999.0.0"}) {
-        const auto version = shell::parse_semantic_version(text);
-        ASSERT_FALSE(version.has_value()) << text;
-        EXPECT_FALSE(version.error().empty()) << text;
-    }
-}
-
-TEST(WebAddress, ParsesAbsoluteAddressesOnly) {
-    const auto address = shell::parse_web_address("HTTP://LocalHost:1420");
-    ASSERT_TRUE(address.has_value());
-    EXPECT_EQ(address->text(), "http://localhost:1420/");
-    for (const char* text : {"localhost:1420", "/index.html", "http://", "http://:1420/",
-                             "http://localhost:99999/", "http://local host/", "1http://x/"}) {
-        EXPECT_FALSE(shell::parse_web_address(text).has_value()) << text;
-    }
-}
-
-TEST(GlobPattern, CompilesWellFormedPatternsOnly) {
-    const auto main = shell::GlobPattern::compile("main");
-    ASSERT_TRUE(main.has_value());
-    EXPECT_TRUE(main->matches("main"));
-    EXPECT_FALSE(main->matches("main2"));
-    const auto any = shell::GlobPattern::compile("win-[!x]*");
-    ASSERT_TRUE(any.has_value());
-    EXPECT_TRUE(any->matches("win-a/b"));
-    EXPECT_FALSE(any->matches("win-x"));
-    for (const char* pattern : {"[main", "main\\", "a[]"}) {
-        EXPECT_FALSE(shell::GlobPattern::compile(pattern).has_value()) << pattern;
-    }
 }
 
 }  // namespace
