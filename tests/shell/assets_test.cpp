@@ -1,6 +1,7 @@
 // The embedded asset table and serve_asset: lookups, fallbacks, content types, and the build's
 // compression and script hashes checked against the files themselves.
 #include "shell/assets.hpp"
+#include "platform/handle.hpp"
 #include "platform/utf8.hpp"
 #include "shell/asset_serving.hpp"
 #include "src/context/context_data.hpp"
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 namespace caseloom::testing {
 const shell::AssetTable& fixture_page_table();
@@ -208,7 +208,7 @@ TEST(AssetTable, SharesTheBytesOfIdenticalFiles) {
 std::string independent_script_hash(const fs::path& file) {
     const std::string command =
         "openssl dgst -sha256 -binary '" + file.string() + "' | openssl base64 -A";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    const platform::Handle<FILE*, pclose> pipe(popen(command.c_str(), "r"));
     std::string out;
     std::array<char, 256> chunk;
     while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get()))
