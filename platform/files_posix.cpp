@@ -1,6 +1,8 @@
 #include "platform/files.hpp"
 
+#include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
+#include "platform/handle.hpp"
 #include "platform/paths.hpp"
 
 #include <dirent.h>
@@ -10,22 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace caseloom::platform {
 namespace {
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+using DirHandle = Handle<DIR*, ::closedir>;
 
 std::unexpected<std::string> os_failure() {
     return std::unexpected(last_os_error_text());
@@ -99,17 +90,17 @@ std::expected<void, std::string> create_dir_all(const std::filesystem::path& pat
 
 std::expected<void, std::string> copy_file(const std::filesystem::path& from,
                                            const std::filesystem::path& to) {
-    const FdCloser in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return os_failure();
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return os_failure();
     struct stat info {};
-    if (::fstat(in.fd, &info) != 0) return os_failure();
+    if (::fstat(in.get(), &info) != 0) return os_failure();
     if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
-    const FdCloser out{
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777)};
-    if (out.fd < 0) return os_failure();
-    if (auto copied = copy_bytes(in.fd, out.fd, info.st_size); !copied) return copied;
+    const Descriptor out(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777));
+    if (!out) return os_failure();
+    if (auto copied = copy_bytes(in.get(), out.get(), info.st_size); !copied) return copied;
     // Like the system's copy call: the copy gets the source's permissions.
-    if (::fchmod(out.fd, info.st_mode & 07777) != 0) return os_failure();
+    if (::fchmod(out.get(), info.st_mode & 07777) != 0) return os_failure();
     return {};
 }
 
@@ -129,12 +120,12 @@ std::expected<void, std::string> remove_file(const std::filesystem::path& path) 
 }
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-    const FdCloser in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) return os_failure();
+    const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return os_failure();
     std::string content;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n == 0) return content;
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -1,5 +1,6 @@
 #include "platform/process.hpp"
 
+#include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
 
 #include <fcntl.h>
@@ -45,31 +46,10 @@ class SpawnActions {
     posix_spawn_file_actions_t actions_;
 };
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
-std::expected<std::pair<Fd, Fd>, std::string> make_pipe() {
+std::expected<std::pair<Descriptor, Descriptor>, std::string> make_pipe() {
     std::array<int, 2> fds{};
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::unexpected(last_os_error_text());
-    return std::pair{Fd(fds[0]), Fd(fds[1])};
+    return std::pair{Descriptor(fds[0]), Descriptor(fds[1])};
 }
 
 // Starts `program` (searched on PATH when bare) and returns its process id.

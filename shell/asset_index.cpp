@@ -1,22 +1,20 @@
 #include "shell/asset_index.hpp"
 
+#include "platform/handle.hpp"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 #include <array>
-#include <memory>
 
 namespace caseloom::shell {
 namespace {
 
-struct MacDeleter {
-    void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
-    void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
-};
+using MacAlgorithm = platform::Handle<EVP_MAC*, EVP_MAC_free>;
+using MacContext = platform::Handle<EVP_MAC_CTX*, EVP_MAC_CTX_free>;
 
 EVP_MAC* siphash() {
-    static const std::unique_ptr<EVP_MAC, MacDeleter> mac(
-        EVP_MAC_fetch(nullptr, "SIPHASH", nullptr));
+    static const MacAlgorithm mac(EVP_MAC_fetch(nullptr, "SIPHASH", nullptr));
     return mac.get();
 }
 
@@ -43,7 +41,7 @@ std::expected<KeyHash, std::string> hash_asset_key(std::string_view key, std::ui
     };
     EVP_MAC* const mac = siphash();
     if (!mac) return std::unexpected(std::string("the crypto library offers no SipHash"));
-    const std::unique_ptr<EVP_MAC_CTX, MacDeleter> context(EVP_MAC_CTX_new(mac));
+    const MacContext context(EVP_MAC_CTX_new(mac));
     std::array<unsigned char, 16> digest{};
     std::size_t written = 0;
     if (!context || !EVP_MAC_init(context.get(), mac_key.data(), mac_key.size(), params) ||

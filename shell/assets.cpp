@@ -1,23 +1,21 @@
 #include "shell/assets.hpp"
 
+#include "platform/handle.hpp"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace caseloom::shell {
 namespace {
 
 constexpr std::size_t working_buffer_size = 4096;
 
-struct DecoderDeleter {
-    void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
+using Decoder = platform::Handle<BrotliDecoderState*, BrotliDecoderDestroyInstance>;
 
 std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stream) {
-    const std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+    const Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
 
     std::vector<std::uint8_t> out;

@@ -1,6 +1,7 @@
 #include "shell/gtk/bridge_message.hpp"
 
 #include "shell/json_text.hpp"
+#include "shell/services/glib_handle.hpp"
 
 #include <glib.h>
 
@@ -42,9 +43,9 @@ std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view 
     if (const auto bytes = message.find("bytes"); bytes != message.end()) {
         if (!bytes->is_string()) return std::unexpected("bytes that are not Base64 text");
         gsize length = 0;
-        guchar* data = g_base64_decode(bytes->get_ref<const std::string&>().c_str(), &length);
-        out.payload = Bytes(data, data + length);
-        g_free(data);
+        const services::GMemoryPtr<guchar> data(
+            g_base64_decode(bytes->get_ref<const std::string&>().c_str(), &length));
+        out.payload = Bytes(data.get(), data.get() + length);
     } else if (const auto args = message.find("args"); args != message.end()) {
         out.payload = std::move(*args);
     }

@@ -4,6 +4,7 @@
 #include "shell/asset_serving.hpp"
 #include "shell/gtk/process_end.hpp"
 #include "shell/origin.hpp"
+#include "shell/services/glib_handle.hpp"
 
 #include <glib/gstdio.h>
 
@@ -12,23 +13,25 @@
 namespace caseloom::shell::gtk {
 namespace {
 
+using services::GBytesPtr;
+using services::GCharPtr;
+using services::GObjectPtr;
+using UserScript = platform::Handle<WebKitUserScript*, webkit_user_script_unref>;
+
 void serve_request(WebKitURISchemeRequest* request, gpointer assets) {
     const auto response = serve_asset(*static_cast<const PageAssets*>(assets),
                                       webkit_uri_scheme_request_get_uri(request));
-    auto* body_bytes = g_bytes_new(response.body.data(), response.body.size());
-    GInputStream* body = g_memory_input_stream_new_from_bytes(body_bytes);
-    g_bytes_unref(body_bytes);
-    WebKitURISchemeResponse* reply =
-        webkit_uri_scheme_response_new(body, static_cast<gint64>(response.body.size()));
-    g_object_unref(body);
-    webkit_uri_scheme_response_set_status(reply, response.status, nullptr);
-    webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
+    const GBytesPtr body_bytes(g_bytes_new(response.body.data(), response.body.size()));
+    const GObjectPtr<GInputStream> body(g_memory_input_stream_new_from_bytes(body_bytes.get()));
+    const GObjectPtr<WebKitURISchemeResponse> reply(
+        webkit_uri_scheme_response_new(body.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(reply.get(), response.status, nullptr);
+    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : response.headers)
         soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, reply);
-    g_object_unref(reply);
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
 // The page stays on the embedded origin: other navigations and new windows are refused. Links
@@ -69,11 +72,10 @@ void on_destroy(GtkWidget*, gpointer) {
 
 void set_icon(GtkWindow* window, const DefaultWindowIcon& icon) {
     // The pixbuf refers to the pixels where they lie.
-    GdkPixbuf* pixbuf =
+    const GObjectPtr<GdkPixbuf> pixbuf(
         gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                 icon.height, icon.width * 4, nullptr, nullptr);
-    gtk_window_set_icon(window, pixbuf);
-    g_object_unref(pixbuf);
+                                 icon.height, icon.width * 4, nullptr, nullptr));
+    gtk_window_set_icon(window, pixbuf.get());
 }
 
 void set_size_limits(GtkWindow* window, const WindowSettings& settings) {
@@ -93,14 +95,13 @@ void set_size_limits(GtkWindow* window, const WindowSettings& settings) {
     if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
 }
 
-WebKitUserContentManager* content_manager(std::span<const std::string> scripts) {
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+GObjectPtr<WebKitUserContentManager> content_manager(std::span<const std::string> scripts) {
+    GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
     for (const auto& source : scripts) {
-        WebKitUserScript* script =
+        const UserScript script(
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(manager, script);
-        webkit_user_script_unref(script);
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(manager.get(), script.get());
     }
     return manager;
 }
@@ -108,21 +109,19 @@ WebKitUserContentManager* content_manager(std::span<const std::string> scripts) 
 }  // namespace
 
 std::string profile_dir(std::string_view identifier) {
-    char* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
-    std::string text(path);
-    g_free(path);
-    return text;
+    const GCharPtr path(
+        g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr));
+    return path.get();
 }
 
 WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets& assets) {
     const auto data_dir = profile_dir(identifier);
     const auto cache_dir = data_dir + "/cache";
     g_mkdir_with_parents(data_dir.c_str(), 0700);
-    WebKitWebsiteDataManager* data =
+    const GObjectPtr<WebKitWebsiteDataManager> data(
         webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                        "base-cache-directory", cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
+                                        "base-cache-directory", cache_dir.c_str(), nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
 
     const std::string origin(embedded_origin);
     const std::string scheme = origin.substr(0, origin.find(':'));
@@ -134,28 +133,26 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
     return context;
 }
 
-std::expected<WindowParts, std::string> open_window(WebKitWebContext* context,
-                                                    const WindowSettings& settings,
-                                                    const DefaultWindowIcon& icon,
-                                                    std::span<const std::string> scripts,
-                                                    const MessageHandler& on_message_handler,
-                                                    const std::function<void()>& on_new_document) {
-    WebKitUserContentManager* manager = content_manager(scripts);
+std::expected<WebKitWebView*, std::string> open_window(
+    WebKitWebContext* context, const WindowSettings& settings, const DefaultWindowIcon& icon,
+    std::span<const std::string> scripts, const MessageHandler& on_message_handler,
+    const std::function<void()>& on_new_document) {
+    const auto manager = content_manager(scripts);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", manager, nullptr));
+                                              "user-content-manager", manager.get(), nullptr));
     if (!view) return std::unexpected("the web view could not be created");
     auto* binding = new std::pair<WebKitWebView*, const MessageHandler*>(view, &on_message_handler);
     g_signal_connect_data(
-        manager, (std::string("script-message-with-reply-received::") + bridge_channel).c_str(),
+        manager.get(),
+        (std::string("script-message-with-reply-received::") + bridge_channel).c_str(),
         G_CALLBACK(on_message), binding,
         [](gpointer data, GClosure*) {
             delete static_cast<std::pair<WebKitWebView*, const MessageHandler*>*>(data);
         },
         GConnectFlags(0));
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            manager, bridge_channel, nullptr))
+            manager.get(), bridge_channel, nullptr))
         return std::unexpected("the bridge's message channel could not be registered");
-    g_object_unref(manager);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed),
@@ -191,7 +188,7 @@ std::expected<WindowParts, std::string> open_window(WebKitWebContext* context,
         gtk_widget_show_all(GTK_WIDGET(window));
         if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(view));
     }
-    return WindowParts{window, view};
+    return view;
 }
 
 }  // namespace caseloom::shell::gtk

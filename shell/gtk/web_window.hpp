@@ -24,20 +24,13 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
 using MessageHandler =
     std::function<void(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)>;
 
-struct WindowParts {
-    GtkWindow* window;
-    WebKitWebView* view;
-};
-
 // Creates the window `settings` describes, its web view with `scripts` injected at document start
 // (in order, top frame only) and the bridge's message channel, and starts loading its page.
-// `on_message` and `on_new_document` must live as long as the window.
-std::expected<WindowParts, std::string> open_window(WebKitWebContext* context,
-                                                    const WindowSettings& settings,
-                                                    const DefaultWindowIcon& icon,
-                                                    std::span<const std::string> scripts,
-                                                    const MessageHandler& on_message,
-                                                    const std::function<void()>& on_new_document);
+// `on_message` and `on_new_document` must live as long as the window. Returns the web view.
+std::expected<WebKitWebView*, std::string> open_window(
+    WebKitWebContext* context, const WindowSettings& settings, const DefaultWindowIcon& icon,
+    std::span<const std::string> scripts, const MessageHandler& on_message,
+    const std::function<void()>& on_new_document);
 
 // The name of the bridge's message channel (window.webkit.messageHandlers.<name>).
 inline constexpr const char* bridge_channel = "caseloom";

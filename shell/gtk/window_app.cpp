@@ -7,6 +7,7 @@
 #include "shell/gtk/web_window.hpp"
 #include "shell/origin.hpp"
 #include "shell/runtime.hpp"
+#include "shell/services/glib_handle.hpp"
 #include "shell/services/headless_shell.hpp"
 
 #include <gtk/gtk.h>
@@ -17,6 +18,8 @@
 namespace caseloom::shell::gtk {
 namespace {
 
+using services::GCharPtr;
+using services::GObjectPtr;
 using services::HeadlessShell;
 
 // A reply to the page, released on the main thread whoever drops it.
@@ -24,16 +27,14 @@ struct PendingReply {
     WebKitScriptMessageReply* reply;
     JSCContext* js;
 };
-struct ReleaseOnMain {
-    void operator()(PendingReply* pending) const {
-        post_to_main([pending] {
-            webkit_script_message_reply_unref(pending->reply);
-            g_object_unref(pending->js);
-            delete pending;
-        });
-    }
-};
-using ReplyPtr = std::unique_ptr<PendingReply, ReleaseOnMain>;
+void release_on_main(PendingReply* pending) {
+    post_to_main([pending] {
+        webkit_script_message_reply_unref(pending->reply);
+        g_object_unref(pending->js);
+        delete pending;
+    });
+}
+using ReplyPtr = platform::Handle<PendingReply*, release_on_main>;
 
 // The one window whose page the bridge answers.
 constexpr std::string_view answered_window = "main";
@@ -77,7 +78,7 @@ class RunningApp final : public EventSink {
             auto opened = open_window(web_context_, window, context_.default_window_icon, scripts,
                                       on_message_, page_reset(window.label));
             if (!opened) fail_setup(opened.error());
-            pages_.push_back({window.label, opened->view});
+            pages_.push_back({window.label, *opened});
         }
         gtk_main();
         platform::end_process(0);
@@ -144,9 +145,8 @@ class RunningApp final : public EventSink {
                          "the window \"main\"\n");
             return;
         }
-        char* text = jsc_value_to_string(value);
-        auto message = parse_bridge_message(text ? text : "");
-        g_free(text);
+        const GCharPtr text(jsc_value_to_string(value));
+        auto message = parse_bridge_message(text ? text.get() : "");
         if (!message || message->key != key_) {
             std::fprintf(stderr, "caseloom: dropped a call without the bridge's key\n");
             return;
@@ -155,9 +155,8 @@ class RunningApp final : public EventSink {
                                           JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
         AnswerSink sink = [pending = std::move(pending)](Answer answer) mutable {
             post_to_main([pending = std::move(pending), text = reply_text(answer)] {
-                JSCValue* value = jsc_value_new_string(pending->js, text.c_str());
-                webkit_script_message_reply_return_value(pending->reply, value);
-                g_object_unref(value);
+                const GObjectPtr<JSCValue> value(jsc_value_new_string(pending->js, text.c_str()));
+                webkit_script_message_reply_return_value(pending->reply, value.get());
             });
         };
         Call call(std::move(message->name), std::move(message->payload),

@@ -1,28 +1,18 @@
 #include "shell/services/desktop.hpp"
 
+#include "shell/services/glib_handle.hpp"
+
 #include <gio/gio.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace caseloom::shell::services {
 namespace {
 
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
 std::string file_uri(const std::string& path) {
-    const std::unique_ptr<GFile, GObjectUnref> file(g_file_new_for_path(path.c_str()));
-    char* uri = g_file_get_uri(file.get());
-    std::string text(uri);
-    g_free(uri);
-    return text;
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    const GCharPtr uri(g_file_get_uri(file.get()));
+    return uri.get();
 }
 
 // A scheme of two letters or more: "C:\…" and plain paths are paths.
@@ -33,30 +23,21 @@ bool has_scheme(const std::string& target) {
 }
 
 std::expected<void, std::string> launch_uri(const std::string& uri) {
-    GError* raw = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return {};
-    const ErrorPtr error(raw);
+    GErrorPtr error;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.put())) return {};
     return std::unexpected(std::string(error ? error->message : "the desktop refused it"));
 }
 
 std::expected<void, std::string> show_items(const std::string& uri) {
-    GError* raw = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
-    if (!bus) {
-        const ErrorPtr error(raw);
-        return std::unexpected(std::string(error ? error->message : "no session bus"));
-    }
-    const std::unique_ptr<GDBusConnection, GObjectUnref> connection(bus);
+    GErrorPtr error;
+    const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.put()));
+    if (!bus) return std::unexpected(std::string(error ? error->message : "no session bus"));
     const char* uris[] = {uri.c_str(), nullptr};
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+    const GVariantPtr reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
-    if (!reply) {
-        const ErrorPtr error(raw);
-        return std::unexpected(std::string(error ? error->message : "no file manager"));
-    }
-    g_variant_unref(reply);
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, error.put()));
+    if (!reply) return std::unexpected(std::string(error ? error->message : "no file manager"));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/services/call_args.hpp"
 #include "shell/services/desktop.hpp"
+#include "shell/services/glib_handle.hpp"
 
 #include <glib.h>
 #include <sys/wait.h>
@@ -11,10 +12,8 @@ namespace {
 
 std::string valid_text(const char* bytes) {
     if (!bytes) return {};
-    char* valid = g_utf8_make_valid(bytes, -1);
-    std::string text(valid);
-    g_free(valid);
-    return text;
+    const GCharPtr valid(g_utf8_make_valid(bytes, -1));
+    return valid.get();
 }
 
 Result open(Call& call, const OpenRule& open_allowed) {
@@ -65,19 +64,16 @@ std::expected<ProgramRun, std::string> run_program(const std::string& program,
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    char* out = nullptr;
-    char* err = nullptr;
+    GCharPtr out;
+    GCharPtr err;
     int status = 0;
-    GError* error = nullptr;
+    GErrorPtr error;
     if (!g_spawn_sync(cwd.empty() ? nullptr : cwd.c_str(), argv.data(), nullptr,
-                      G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &status, &error)) {
-        std::string text = error ? error->message : "the program could not be started";
-        g_clear_error(&error);
-        return std::unexpected(text);
-    }
-    ProgramRun run{.out = valid_text(out), .err = valid_text(err)};
-    g_free(out);
-    g_free(err);
+                      G_SPAWN_SEARCH_PATH, nullptr, nullptr, out.put(), err.put(), &status,
+                      error.put()))
+        return std::unexpected(
+            std::string(error ? error->message : "the program could not be started"));
+    ProgramRun run{.out = valid_text(out.get()), .err = valid_text(err.get())};
     if (WIFEXITED(status))
         run.code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

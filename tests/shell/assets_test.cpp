@@ -2,6 +2,7 @@
 // against the files themselves.
 #include "shell/assets.hpp"
 #include "asset_fixtures.hpp"
+#include "platform/handle.hpp"
 #include "shell/asset_serving.hpp"
 #include "src/context/context_data.hpp"
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 
 namespace caseloom {
 namespace {
@@ -108,7 +108,7 @@ TEST(AssetTable, SharesTheBytesOfIdenticalFiles) {
 std::string independent_script_hash(const fs::path& file) {
     const std::string command =
         "openssl dgst -sha256 -binary '" + file.string() + "' | openssl base64 -A";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    const platform::Handle<FILE*, pclose> pipe(popen(command.c_str(), "r"));
     std::string out;
     std::array<char, 256> chunk;
     while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get()))

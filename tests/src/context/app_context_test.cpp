@@ -1,12 +1,12 @@
 // The application context as the configuration builds it, and the context thread's answer.
 #include "src/context/app_context.hpp"
+#include "platform/handle.hpp"
 #include "src/context/context_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <memory>
 
 namespace caseloom {
 namespace {
@@ -71,7 +71,7 @@ TEST(AppContext, HoldsPluginSettingsPackageAndBuildSettings) {
 std::vector<std::uint8_t> independently_decoded_icon() {
     const std::string command =
         "convert '" CASELOOM_SOURCE_DIR "/icons/icon.ico[0]' -depth 8 rgba:-";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    const platform::Handle<FILE*, pclose> pipe(popen(command.c_str(), "r"));
     std::vector<std::uint8_t> pixels;
     std::array<std::uint8_t, 4096> chunk;
     while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) {
