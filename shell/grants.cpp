@@ -1,7 +1,7 @@
 #include "shell/grants.hpp"
 
+#include "shell/command_name.hpp"
 #include "shell/origin.hpp"
-#include "shell/routing.hpp"
 
 #include <algorithm>
 

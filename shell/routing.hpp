@@ -2,6 +2,7 @@
 // Routing of one call, shared by the window and the headless harness: "plugin:" names through
 // the grant check to the shell's services, every other name to the program's command handler.
 #include "shell/call.hpp"
+#include "shell/command_name.hpp"
 
 #include <functional>
 
@@ -19,8 +20,6 @@ struct Routes {
     // service has a command of that name.
     std::function<bool(Call&)> plugin_handler;
 };
-
-inline constexpr std::string_view plugin_prefix = "plugin:";
 
 // Answers "Command <name> not allowed by ACL" for refused "plugin:" names and
 // "Command <name> not found" where nobody handles the name.

@@ -1,5 +1,7 @@
 #include "shell/scopes.hpp"
 
+#include "shell/command_name.hpp"
+
 #include <algorithm>
 #include <regex>
 
@@ -49,12 +51,11 @@ CommandScopes scopes_for(const Grants& grants, std::string_view command_name,
         const auto scope = grants.resolved.command_scopes.find(*grant->scope);
         if (scope != grants.resolved.command_scopes.end()) scopes.command.push_back(&scope->second);
     }
-    std::string_view plugin = command_name;
-    if (plugin.starts_with("plugin:")) plugin.remove_prefix(7);
-    plugin = plugin.substr(0, plugin.find('|'));
-    if (const auto global = grants.resolved.global_scopes.find(plugin);
-        global != grants.resolved.global_scopes.end()) {
-        scopes.global = &global->second;
+    if (const auto name = split_plugin_command(command_name)) {
+        if (const auto global = grants.resolved.global_scopes.find(name->plugin);
+            global != grants.resolved.global_scopes.end()) {
+            scopes.global = &global->second;
+        }
     }
     return scopes;
 }

@@ -5,9 +5,9 @@
 #include "platform/process.hpp"
 #include "platform/utf8.hpp"
 #include "shell/runtime.hpp"
-#include "src/bug_report_copy.hpp"
 #include "src/folder_copy.hpp"
 #include "src/prefs_check.hpp"
+#include "src/prefs_copy.hpp"
 #include "src/status_update.hpp"
 #include "src/support_layout.hpp"
 
@@ -19,48 +19,17 @@ namespace {
 // The machine-wide renderer logs: a fixed text, also where nothing of that name exists.
 constexpr std::string_view machine_log_source = "C:\\ProgramData\\Lumatrace\\Log";
 
-// Copies the built-in logs and the bug report from the preferences folder and remembers, in
-// `check`, each copy that succeeded.
-void copy_from_prefs_folder(const shell::ShellHandle& handle, const ZtlInstallation& installation,
-                            const std::string& target_path, PrefsCheckInput& check) {
-    const auto send = [&](std::string_view text) { send_status(handle, text); };
-    const std::string& prefs = installation.app_data_path;
-
-    const std::string log_source = platform::join_path(prefs, support_layout::built_in_log_source);
-    if (!platform::path_exists(log_source)) {
-        send("Initial built-in Lumatrace log path not found: " + platform::path_text(log_source));
-    } else {
-        const std::string log_copy = platform::join_path(
-            target_path,
-            support_layout::built_in_log_copy(check.short_label, installation.version));
-        if (auto copied = copy_dir_recursive(log_source, log_copy)) {
-            send("Initial built-in Lumatrace logs copied.");
-            check.copied_log_folder = log_copy;
-        } else {
-            send("Initial Lumatrace log copy failed: " + copied.error());
-        }
-    }
-
-    const std::string report_source = platform::join_path(prefs, support_layout::bug_report_source);
-    if (!platform::path_exists(report_source)) {
-        send("Initial bug report not found: " + platform::path_text(report_source));
-        return;
-    }
-    BugReportCopies copies = copy_bug_report_twice(report_source, target_path);
-    if (copies.plain) {
-        send("Initial _BugReport.txt copied.");
-        check.copied_report = std::move(copies.plain_path);
-    } else {
-        send("Failed to copy initial _BugReport.txt.");
-    }
-    if (!copies.stamped_path) return;
-    if (copies.stamped) {
-        send("Initial timestamped bug report copied.");
-        check.copied_stamped_report = std::move(copies.stamped_path);
-    } else {
-        send("Failed to copy initial timestamped bug report.");
-    }
-}
+// What the copy from the folder the collection found tells the page.
+constexpr PrefsCopyTexts initial_copy_texts{
+    .log_folder_missing = "Initial built-in Lumatrace log path not found: {path}",
+    .logs_copied = "Initial built-in Lumatrace logs copied.",
+    .logs_failed = "Initial Lumatrace log copy failed: {error}",
+    .report_missing = "Initial bug report not found: {path}",
+    .report_copied = "Initial _BugReport.txt copied.",
+    .report_failed = "Failed to copy initial _BugReport.txt.",
+    .stamped_report_copied = "Initial timestamped bug report copied.",
+    .stamped_report_failed = "Failed to copy initial timestamped bug report.",
+};
 
 void copy_machine_logs(const shell::ShellHandle& handle, const std::string& target_path) {
     send_status(handle, "Copying global Lumatrace logs");
@@ -103,10 +72,17 @@ std::expected<CollectResult, std::string> collect_data_and_launch_app(
         .copied_stamped_report = std::nullopt,
     };
 
-    if (installation.app_data_path.empty())
+    if (installation.app_data_path.empty()) {
         send("App data path invalid, skipping initial log copy.");
-    else
-        copy_from_prefs_folder(app_handle, installation, target_path, check);
+    } else {
+        // The check removes these copies again if the application reports another folder.
+        PrefsCopies copies =
+            copy_from_prefs_folder(app_handle, installation.app_data_path, target_path, short_name,
+                                   installation.version, initial_copy_texts);
+        check.copied_log_folder = std::move(copies.log_folder);
+        check.copied_report = std::move(copies.report);
+        check.copied_stamped_report = std::move(copies.stamped_report);
+    }
 
     copy_machine_logs(app_handle, target_path);
 

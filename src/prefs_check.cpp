@@ -3,11 +3,9 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "shell/runtime.hpp"
-#include "src/bug_report_copy.hpp"
 #include "src/console_log.hpp"
-#include "src/folder_copy.hpp"
+#include "src/prefs_copy.hpp"
 #include "src/status_update.hpp"
-#include "src/support_layout.hpp"
 
 #include <asio/steady_timer.hpp>
 
@@ -42,40 +40,17 @@ void remove_initial_copies(const PrefsCheckInput& input) {
     }
 }
 
-// Copies the logs and the bug report again, from the folder the application reported.
-void copy_from_reported_folder(const PrefsCheckInput& input, std::string_view reported) {
-    const auto send = [&](std::string_view text) { send_status(input.shell_handle, text); };
-    const std::string log_source =
-        platform::join_path(reported, support_layout::built_in_log_source);
-    if (!platform::path_exists(log_source)) {
-        send("Correct Lumatrace log path not found: " + log_source);
-    } else {
-        const std::filesystem::path log_copy = platform::join_path(
-            input.target_dir.native(),
-            support_layout::built_in_log_copy(input.short_label, input.version));
-        if (copy_dir_recursive(log_source, log_copy))
-            send("Re-copied Lumatrace logs from correct path.");
-        else
-            send("Error re-copying Lumatrace logs from " + log_source);
-    }
-
-    const std::string report_source =
-        platform::join_path(reported, support_layout::bug_report_source);
-    if (!platform::path_exists(report_source)) {
-        send("Correct bug report path not found: " + report_source);
-        return;
-    }
-    const BugReportCopies copies = copy_bug_report_twice(report_source, input.target_dir);
-    if (copies.plain)
-        send("Re-copied _BugReport.txt from correct path.");
-    else
-        send("Error re-copying _BugReport.txt from " + report_source);
-    if (!copies.stamped_path) return;
-    if (copies.stamped)
-        send("Re-copied timestamped bug report from correct path.");
-    else
-        send("Error re-copying timestamped bug report from " + report_source);
-}
+// What the copy again from the folder the application reported tells the page.
+constexpr PrefsCopyTexts reported_copy_texts{
+    .log_folder_missing = "Correct Lumatrace log path not found: {path}",
+    .logs_copied = "Re-copied Lumatrace logs from correct path.",
+    .logs_failed = "Error re-copying Lumatrace logs from {path}",
+    .report_missing = "Correct bug report path not found: {path}",
+    .report_copied = "Re-copied _BugReport.txt from correct path.",
+    .report_failed = "Error re-copying _BugReport.txt from {path}",
+    .stamped_report_copied = "Re-copied timestamped bug report from correct path.",
+    .stamped_report_failed = "Error re-copying timestamped bug report from {path}",
+};
 
 // Everything after the wait; runs to its end without waiting again.
 void check_console_log(const PrefsCheckInput& input) {
@@ -98,7 +73,8 @@ void check_console_log(const PrefsCheckInput& input) {
     }
     send("Preference path mismatch detected! Correcting copied logs...");
     remove_initial_copies(input);
-    copy_from_reported_folder(input, *reported);
+    copy_from_prefs_folder(input.shell_handle, *reported, input.target_dir, input.short_label,
+                           input.version, reported_copy_texts);
 }
 
 }  // namespace

@@ -13,15 +13,6 @@
 namespace caseloom {
 namespace {
 
-// Length of the valid UTF-8 sequence that `bytes` begins with; 0 when it begins with a byte that
-// is not part of one.
-std::size_t valid_sequence_length(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes.front());
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (length > bytes.size() || !platform::is_valid_utf8(bytes.substr(0, length))) return 0;
-    return length;
-}
-
 // A value that is not valid text, shown between double quotation marks: the valid characters
 // escaped as in the program's JSON strings, every other byte as \xHH.
 std::string quoted_for_display(std::string_view bytes) {
@@ -30,9 +21,9 @@ std::string quoted_for_display(std::string_view bytes) {
     while (!bytes.empty()) {
         std::size_t run = 0;
         while (run < bytes.size()) {
-            const std::size_t length = valid_sequence_length(bytes.substr(run));
-            if (length == 0) break;
-            run += length;
+            const platform::DecodedCodePoint decoded = platform::decode_code_point(bytes, run);
+            if (!decoded.well_formed) break;
+            run += decoded.length;
         }
         if (run > 0) {
             const std::string quoted = shell::json::quote(bytes.substr(0, run));

@@ -15,15 +15,6 @@ constexpr std::array<std::string_view, 11> reserved_names = {
     "core", "app",  "event", "path",      "window",     "webview",
     "menu", "tray", "image", "resources", "__channel__"};
 
-// "plugin:<name>|<command>" split into name and command.
-std::optional<std::pair<std::string_view, std::string_view>> split_name(std::string_view name) {
-    if (!name.starts_with(plugin_prefix)) return std::nullopt;
-    name.remove_prefix(plugin_prefix.size());
-    const auto bar = name.find('|');
-    if (bar == std::string_view::npos) return std::nullopt;
-    return std::pair{name.substr(0, bar), name.substr(bar + 1)};
-}
-
 }  // namespace
 
 std::expected<std::unique_ptr<ShellServices>, std::string> ShellServices::build(
@@ -56,11 +47,10 @@ std::expected<std::unique_ptr<ShellServices>, std::string> ShellServices::build(
 }
 
 bool ShellServices::serve(Call& call) const {
-    const auto parts = split_name(call.name());
-    if (!parts) return false;
-    const auto [name, command] = *parts;
-    const auto entry = std::ranges::find(servers_, name, &Entry::name);
-    return entry != servers_.end() && entry->server && entry->server(command, call);
+    const auto name = split_plugin_command(call.name());
+    if (!name) return false;
+    const auto entry = std::ranges::find(servers_, name->plugin, &Entry::name);
+    return entry != servers_.end() && entry->server && entry->server(name->command, call);
 }
 
 Routes make_routes(CommandHandler command_handler, const Grants& grants,
