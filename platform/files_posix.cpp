@@ -1,4 +1,5 @@
 #include "platform/files.hpp"
+#include "platform/result.hpp"
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
@@ -23,7 +24,7 @@ std::unexpected<std::string> os_failure() {
 }
 
 // Copies all bytes from `in` to `out`: in-kernel first, plain reads where the kernel refuses.
-std::expected<void, std::string> copy_bytes(int in, int out, off_t size) {
+result<void> copy_bytes(int in, int out, off_t size) {
     bool kernel_copy = true;
     off_t done = 0;
     while (kernel_copy && done < size) {
@@ -74,7 +75,7 @@ bool is_dot_entry(const char* name) {
 
 }  // namespace
 
-std::expected<void, std::string> create_dir_all(const std::filesystem::path& path) {
+result<void> create_dir_all(const std::filesystem::path& path) {
     if (path.empty()) return {};
     if (::mkdir(path.c_str(), 0777) == 0) return {};
     if (errno == ENOENT && path.has_relative_path() && path.parent_path() != path) {
@@ -88,8 +89,7 @@ std::expected<void, std::string> create_dir_all(const std::filesystem::path& pat
     return std::unexpected(os_error_text(error));
 }
 
-std::expected<void, std::string> copy_file(const std::filesystem::path& from,
-                                           const std::filesystem::path& to) {
+result<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return os_failure();
     struct stat info {};
@@ -104,7 +104,7 @@ std::expected<void, std::string> copy_file(const std::filesystem::path& from,
     return {};
 }
 
-std::expected<void, std::string> remove_dir_all(const std::filesystem::path& path) {
+result<void> remove_dir_all(const std::filesystem::path& path) {
     std::error_code error;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return os_failure();
@@ -114,12 +114,12 @@ std::expected<void, std::string> remove_dir_all(const std::filesystem::path& pat
     return {};
 }
 
-std::expected<void, std::string> remove_file(const std::filesystem::path& path) {
+result<void> remove_file(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0) return os_failure();
     return {};
 }
 
-std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
+result<std::string> read_file(const std::filesystem::path& path) {
     const Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return os_failure();
     std::string content;
@@ -135,8 +135,7 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     }
 }
 
-std::expected<std::chrono::system_clock::time_point, std::string> last_write_time(
-    const std::filesystem::path& path) {
+result<std::chrono::system_clock::time_point> last_write_time(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return os_failure();
     using namespace std::chrono;
@@ -144,7 +143,7 @@ std::expected<std::chrono::system_clock::time_point, std::string> last_write_tim
         seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec)));
 }
 
-std::expected<std::vector<WalkEntry>, std::string> list_dir(const std::filesystem::path& path) {
+result<std::vector<WalkEntry>> list_dir(const std::filesystem::path& path) {
     const DirHandle dir(::opendir(path.c_str()));
     if (!dir) return os_failure();
     std::vector<WalkEntry> entries;

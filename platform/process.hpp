@@ -1,6 +1,8 @@
 #pragma once
 // Starting programs: found by the program search when named bare, arguments passed one by one
 // (no command interpreter), in this program's working folder.
+#include "platform/result.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -15,17 +17,15 @@ namespace caseloom::platform {
 
 // Searches PATH for an executable file named `name` (a name with a "/" is used as it is).
 // Error: "program not found".
-std::expected<std::filesystem::path, std::string> find_program(const std::string& name);
+result<std::filesystem::path> find_program(const std::string& name);
 
 // Starts the program with the standard streams inherited and releases it at once: nobody waits
 // for it or learns its exit.
-std::expected<void, std::string> spawn_detached(const std::string& program,
-                                                const std::vector<std::string>& args);
+result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args);
 
 // Starts the program with the standard streams inherited and waits for it: its exit code
 // (128 + signal when a signal ended it).
-std::expected<int, std::string> run_and_wait(const std::string& program,
-                                             const std::vector<std::string>& args);
+result<int> run_and_wait(const std::string& program, const std::vector<std::string>& args);
 
 struct CapturedRun {
     int exit_code;
@@ -34,7 +34,6 @@ struct CapturedRun {
 };
 
 // Starts the program with no input, standard output and error captured, and waits for it.
-std::expected<CapturedRun, std::string> run_captured(const std::string& program,
-                                                     const std::vector<std::string>& args);
+result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace caseloom::platform

@@ -1,4 +1,5 @@
 #include "platform/process.hpp"
+#include "platform/result.hpp"
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
@@ -46,16 +47,15 @@ class SpawnActions {
     posix_spawn_file_actions_t actions_;
 };
 
-std::expected<std::pair<Descriptor, Descriptor>, std::string> make_pipe() {
+result<std::pair<Descriptor, Descriptor>> make_pipe() {
     std::array<int, 2> fds{};
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::unexpected(last_os_error_text());
     return std::pair{Descriptor(fds[0]), Descriptor(fds[1])};
 }
 
 // Starts `program` (searched on PATH when bare) and returns its process id.
-std::expected<pid_t, std::string> start(const std::string& program,
-                                        const std::vector<std::string>& args,
-                                        posix_spawn_file_actions_t* actions) {
+result<pid_t> start(const std::string& program, const std::vector<std::string>& args,
+                    posix_spawn_file_actions_t* actions) {
     auto resolved = find_program(program);
     if (!resolved) return std::unexpected(resolved.error());
     const std::string path = resolved->native();
@@ -81,7 +81,7 @@ std::expected<pid_t, std::string> start(const std::string& program,
     return pid;
 }
 
-std::expected<int, std::string> wait_for(pid_t pid) {
+result<int> wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return std::unexpected(last_os_error_text());
@@ -93,7 +93,7 @@ std::expected<int, std::string> wait_for(pid_t pid) {
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> find_program(const std::string& name) {
+result<std::filesystem::path> find_program(const std::string& name) {
     if (name.empty()) return std::unexpected("program not found");
     if (name.find('/') != std::string::npos) return std::filesystem::path(name);
     const char* env_path = std::getenv("PATH");
@@ -111,8 +111,7 @@ std::expected<std::filesystem::path, std::string> find_program(const std::string
     return std::unexpected("program not found");
 }
 
-std::expected<void, std::string> spawn_detached(const std::string& program,
-                                                const std::vector<std::string>& args) {
+result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
     auto pid = start(program, args, nullptr);
     if (!pid) return std::unexpected(pid.error());
     // Released at once: a detached reaper collects the exit so no zombie is left behind.
@@ -124,15 +123,13 @@ std::expected<void, std::string> spawn_detached(const std::string& program,
     return {};
 }
 
-std::expected<int, std::string> run_and_wait(const std::string& program,
-                                             const std::vector<std::string>& args) {
+result<int> run_and_wait(const std::string& program, const std::vector<std::string>& args) {
     auto pid = start(program, args, nullptr);
     if (!pid) return std::unexpected(pid.error());
     return wait_for(*pid);
 }
 
-std::expected<CapturedRun, std::string> run_captured(const std::string& program,
-                                                     const std::vector<std::string>& args) {
+result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
     auto out_pipe = make_pipe();
     if (!out_pipe) return std::unexpected(out_pipe.error());
     auto err_pipe = make_pipe();

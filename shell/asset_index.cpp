@@ -1,4 +1,5 @@
 #include "shell/asset_index.hpp"
+#include "platform/result.hpp"
 
 #include "platform/handle.hpp"
 
@@ -26,7 +27,7 @@ std::uint64_t little_endian_u64(const unsigned char* bytes) {
 
 }  // namespace
 
-std::expected<KeyHash, std::string> hash_asset_key(std::string_view key, std::uint64_t hash_key) {
+result<KeyHash> hash_asset_key(std::string_view key, std::uint64_t hash_key) {
     std::array<unsigned char, 16> mac_key{};  // k0 = 0, k1 = hash_key, little-endian
     for (int i = 0; i < 8; ++i) mac_key[8 + i] = static_cast<unsigned char>(hash_key >> (8 * i));
 

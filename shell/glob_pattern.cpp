@@ -1,4 +1,5 @@
 #include "shell/glob_pattern.hpp"
+#include "platform/result.hpp"
 
 #include <fnmatch.h>
 
@@ -16,7 +17,7 @@ std::size_t class_end(std::string_view pattern, std::size_t open) {
 
 }  // namespace
 
-std::expected<GlobPattern, std::string> GlobPattern::compile(std::string_view pattern) {
+result<GlobPattern> GlobPattern::compile(std::string_view pattern) {
     for (std::size_t at = 0; at < pattern.size();) {
         if (pattern[at] == '\\') {
             if (at + 1 == pattern.size()) {

@@ -1,6 +1,8 @@
 #pragma once
 // Glob patterns of window and web view labels and of URLs: checked once when compiled, then
 // matched with the C library's fnmatch ("*" also matches "/").
+#include "platform/result.hpp"
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@ namespace caseloom::shell {
 class GlobPattern {
   public:
     // The pattern, or why it is not one: an unclosed "[" class or a trailing lone "\".
-    static std::expected<GlobPattern, std::string> compile(std::string_view pattern);
+    static result<GlobPattern> compile(std::string_view pattern);
 
     bool matches(std::string_view text) const;
     const std::string& text() const { return pattern_; }

@@ -1,6 +1,7 @@
 #pragma once
 // The permission grants and the check that the shell applies to every call from a page before
 // anything of it runs.
+#include "platform/result.hpp"
 #include "shell/call.hpp"
 #include "shell/glob_pattern.hpp"
 #include "shell/permission_manifest.hpp"
@@ -58,7 +59,7 @@ inline constexpr std::string_view channel_fetch_command = "plugin:__channel__|fe
 // The grants of `name` that match the caller, or the refusal text
 // "Command <name> not allowed by ACL". Calls that the grants do not govern (the program's own
 // commands, the channel fetch) pass with no grants.
-using GrantCheck = std::expected<std::vector<const CommandGrant*>, std::string>;
+using GrantCheck = result<std::vector<const CommandGrant*>>;
 GrantCheck check_call(const Grants& grants, std::string_view name, const CallSource& caller);
 
 // `Routes::is_allowed` for these grants; `grants` must outlive the function.

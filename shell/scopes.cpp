@@ -1,4 +1,5 @@
 #include "shell/scopes.hpp"
+#include "platform/result.hpp"
 
 #include "shell/command_name.hpp"
 
@@ -60,10 +61,8 @@ CommandScopes scopes_for(const Grants& grants, std::string_view command_name,
     return scopes;
 }
 
-std::expected<ScopedCommand, std::string> resolve_scoped_command(const CommandScopes& scopes,
-                                                                 std::string_view program,
-                                                                 std::vector<std::string> args,
-                                                                 bool sidecar) {
+result<ScopedCommand> resolve_scoped_command(const CommandScopes& scopes, std::string_view program,
+                                             std::vector<std::string> args, bool sidecar) {
     const nlohmann::json* value = find_value(scopes, &ScopeValues::allowed, program);
     if (!value || find_value(scopes, &ScopeValues::denied, program)) {
         return std::unexpected("Scoped command " + std::string(program) + " not found");
@@ -85,7 +84,7 @@ std::expected<ScopedCommand, std::string> resolve_scoped_command(const CommandSc
     return ScopedCommand{cmd->get<std::string>(), std::move(args)};
 }
 
-std::expected<void, std::string> check_open_url(const CommandScopes& scopes, std::string_view url) {
+result<void> check_open_url(const CommandScopes& scopes, std::string_view url) {
     const auto matches = [&](const nlohmann::json& value) { return url_matches(value, url); };
     if (any_value(scopes, &ScopeValues::allowed, matches) &&
         !any_value(scopes, &ScopeValues::denied, matches)) {

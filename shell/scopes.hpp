@@ -1,5 +1,6 @@
 #pragma once
 // What the configured scopes mean to the plug-ins that read them.
+#include "platform/result.hpp"
 #include "shell/grants.hpp"
 
 #include <expected>
@@ -31,14 +32,12 @@ struct ScopedCommand {
 // found", or with "The scoped command was called with the improper sidecar flag set" when the
 // value's "sidecar" differs from `sidecar`. "args": true lets any argument list through and
 // false none; this shell has no per-position argument rules.
-std::expected<ScopedCommand, std::string> resolve_scoped_command(const CommandScopes& scopes,
-                                                                 std::string_view program,
-                                                                 std::vector<std::string> args,
-                                                                 bool sidecar);
+result<ScopedCommand> resolve_scoped_command(const CommandScopes& scopes, std::string_view program,
+                                             std::vector<std::string> args, bool sidecar);
 
 // The opener's `open_url`: allowed when `url` matches an allowed {"url": pattern} value and no
 // denied one; otherwise "Not allowed to open url <url>".
-std::expected<void, std::string> check_open_url(const CommandScopes& scopes, std::string_view url);
+result<void> check_open_url(const CommandScopes& scopes, std::string_view url);
 
 // The shell plug-in's `open`: `target` must match the configured pattern anchored at both ends
 // (a regular expression, as in the plug-in's "open" setting).

@@ -1,4 +1,5 @@
 #include "shell/semantic_version.hpp"
+#include "platform/result.hpp"
 
 #include <charconv>
 
@@ -13,8 +14,7 @@ bool is_identifier_char(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-std::expected<std::uint64_t, std::string> parse_number(std::string_view digits,
-                                                       std::string_view what) {
+result<std::uint64_t> parse_number(std::string_view digits, std::string_view what) {
     if (digits.empty()) return std::unexpected("empty " + std::string(what) + " version number");
     if (digits.size() > 1 && digits.front() == '0') {
         return std::unexpected("invalid leading zero in " + std::string(what) + " version number");
@@ -32,9 +32,8 @@ std::expected<std::uint64_t, std::string> parse_number(std::string_view digits,
 }
 
 // Dot-separated identifiers; numeric ones of a pre-release may not have leading zeros.
-std::expected<std::string, std::string> parse_identifiers(std::string_view text,
-                                                          std::string_view what,
-                                                          bool numeric_rule) {
+result<std::string> parse_identifiers(std::string_view text, std::string_view what,
+                                      bool numeric_rule) {
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
@@ -59,7 +58,7 @@ std::expected<std::string, std::string> parse_identifiers(std::string_view text,
 
 }  // namespace
 
-std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_view text) {
+result<SemanticVersion> parse_semantic_version(std::string_view text) {
     if (text.empty()) return std::unexpected("empty string, expected a semver version");
     const std::size_t plus = text.find('+');
     const std::string_view before_build = text.substr(0, plus);

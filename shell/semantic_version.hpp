@@ -1,5 +1,7 @@
 #pragma once
 // Semantic versions ("major.minor.patch[-pre-release][+build]").
+#include "platform/result.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,6 +20,6 @@ struct SemanticVersion {
 };
 
 // The version, or a description of what is wrong with `text`.
-std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_view text);
+result<SemanticVersion> parse_semantic_version(std::string_view text);
 
 }  // namespace caseloom::shell

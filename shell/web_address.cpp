@@ -1,4 +1,5 @@
 #include "shell/web_address.hpp"
+#include "platform/result.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -38,7 +39,7 @@ std::string WebAddress::text() const {
     return out + path + rest;
 }
 
-std::expected<WebAddress, std::string> parse_web_address(std::string_view text) {
+result<WebAddress> parse_web_address(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || !is_valid_scheme(text.substr(0, colon))) {
         return std::unexpected("relative URL without a base");

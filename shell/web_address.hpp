@@ -1,5 +1,7 @@
 #pragma once
 // Absolute web addresses ("scheme://host[:port]/path"), as the development-server setting holds.
+#include "platform/result.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,6 +22,6 @@ struct WebAddress {
 
 // The address, or a description of what is wrong with `text`. Only absolute addresses with a
 // host are accepted: a relative one has no base to resolve against.
-std::expected<WebAddress, std::string> parse_web_address(std::string_view text);
+result<WebAddress> parse_web_address(std::string_view text);
 
 }  // namespace caseloom::shell

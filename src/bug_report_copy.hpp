@@ -1,6 +1,8 @@
 #pragma once
 // The bug report goes into the support folder twice: as "_BugReport.txt" and under the name
 // stamped with its last-write time.
+#include "platform/result.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -10,10 +12,10 @@ namespace caseloom {
 
 struct BugReportCopies {
     std::filesystem::path plain_path;
-    std::expected<void, std::string> plain;
+    result<void> plain;
     // Absent when the report's metadata could not be read again: no stamped copy was tried.
     std::optional<std::filesystem::path> stamped_path;
-    std::expected<void, std::string> stamped;
+    result<void> stamped;
 };
 
 // Copies `source` (known to exist) into `target_dir` under both names, replacing files of those

@@ -1,4 +1,5 @@
 #include "src/collection.hpp"
+#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -46,8 +47,9 @@ void copy_machine_logs(const shell::ShellHandle& handle, const std::string& targ
 
 }  // namespace
 
-std::expected<CollectResult, std::string> collect_data_and_launch_app(
-    const shell::ShellHandle& app_handle, ZtlInstallation installation, std::string target_path) {
+result<CollectResult> collect_data_and_launch_app(const shell::ShellHandle& app_handle,
+                                                  ZtlInstallation installation,
+                                                  std::string target_path) {
     const auto send = [&](std::string_view text) { send_status(app_handle, text); };
 
     if (auto created = platform::create_dir_all(target_path); !created)

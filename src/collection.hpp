@@ -1,5 +1,6 @@
 #pragma once
 // The support-data collection and the launch of the chosen application.
+#include "platform/result.hpp"
 #include "shell/shell_handle.hpp"
 #include "src/records.hpp"
 
@@ -8,7 +9,8 @@
 
 namespace caseloom {
 
-std::expected<CollectResult, std::string> collect_data_and_launch_app(
-    const shell::ShellHandle& app_handle, ZtlInstallation installation, std::string target_path);
+result<CollectResult> collect_data_and_launch_app(const shell::ShellHandle& app_handle,
+                                                  ZtlInstallation installation,
+                                                  std::string target_path);
 
 }  // namespace caseloom

@@ -1,4 +1,5 @@
 #include "src/command_args.hpp"
+#include "platform/result.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +14,7 @@ std::string argument_error(std::string_view key, const std::string& reason) {
 }
 
 // The member under `key`, or the shell's reason why there is none.
-std::expected<const nlohmann::json*, std::string> find_member(const shell::Call& call,
-                                                              std::string_view key) {
+result<const nlohmann::json*> find_member(const shell::Call& call, std::string_view key) {
     const std::string command(collect_command);
     if (call.has_bytes())
         return std::unexpected("command " + command + " expected a value for key " +
@@ -29,7 +29,7 @@ std::expected<const nlohmann::json*, std::string> find_member(const shell::Call&
 
 }  // namespace
 
-std::expected<ZtlInstallation, std::string> decode_installation_arg(const shell::Call& call) {
+result<ZtlInstallation> decode_installation_arg(const shell::Call& call) {
     constexpr std::string_view key = "installation";
     auto member = find_member(call, key);
     if (!member) return std::unexpected(argument_error(key, member.error()));
@@ -38,7 +38,7 @@ std::expected<ZtlInstallation, std::string> decode_installation_arg(const shell:
     return installation;
 }
 
-std::expected<std::string, std::string> decode_target_path_arg(const shell::Call& call) {
+result<std::string> decode_target_path_arg(const shell::Call& call) {
     constexpr std::string_view key = "targetPath";
     auto member = find_member(call, key);
     if (!member) return std::unexpected(argument_error(key, member.error()));

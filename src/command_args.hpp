@@ -1,5 +1,6 @@
 #pragma once
 // Decoding the arguments of the task commands, with the shell's argument errors.
+#include "platform/result.hpp"
 #include "shell/call.hpp"
 #include "src/records.hpp"
 
@@ -9,9 +10,9 @@
 namespace caseloom {
 
 // The "installation" argument of collect_data_and_launch_app.
-std::expected<ZtlInstallation, std::string> decode_installation_arg(const shell::Call& call);
+result<ZtlInstallation> decode_installation_arg(const shell::Call& call);
 
 // The "targetPath" argument of collect_data_and_launch_app: any JSON string.
-std::expected<std::string, std::string> decode_target_path_arg(const shell::Call& call);
+result<std::string> decode_target_path_arg(const shell::Call& call);
 
 }  // namespace caseloom

@@ -1,4 +1,5 @@
 #include "src/console_log.hpp"
+#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 #include "platform/utf8.hpp"
@@ -6,7 +7,7 @@
 
 namespace caseloom {
 
-std::expected<std::string, std::string> read_console_log(const std::filesystem::path& path) {
+result<std::string> read_console_log(const std::filesystem::path& path) {
     auto content = platform::read_file(path);
     if (content && !platform::is_valid_utf8(*content))
         return std::unexpected(std::string("stream did not contain valid UTF-8"));

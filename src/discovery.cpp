@@ -1,4 +1,5 @@
 #include "src/discovery.hpp"
+#include "platform/result.hpp"
 
 #include "platform/console.hpp"
 #include "platform/env.hpp"
@@ -109,7 +110,7 @@ std::string find_app_data(std::string_view version, std::string_view app_data,
     return result;
 }
 
-std::expected<std::vector<ZtlInstallation>, std::string> scan_ztl_installations(
+result<std::vector<ZtlInstallation>> scan_ztl_installations(
     const shell::ShellHandle& /*app_handle*/) {
     const std::string program_files =
         platform::env_text("ProgramFiles").value_or(std::string(default_program_files));

@@ -1,5 +1,6 @@
 #pragma once
 // Finding the installations and their preferences folders.
+#include "platform/result.hpp"
 #include "shell/shell_handle.hpp"
 #include "src/records.hpp"
 
@@ -11,8 +12,7 @@
 namespace caseloom {
 
 // The installations newest first, or "No Zantrel installations found.". Never an empty list.
-std::expected<std::vector<ZtlInstallation>, std::string> scan_ztl_installations(
-    const shell::ShellHandle& app_handle);
+result<std::vector<ZtlInstallation>> scan_ztl_installations(const shell::ShellHandle& app_handle);
 
 // The preferences folder of one installation, or the empty text. Writes trace lines.
 std::string find_app_data(std::string_view version, std::string_view app_data,

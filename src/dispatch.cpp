@@ -1,4 +1,5 @@
 #include "src/dispatch.hpp"
+#include "platform/result.hpp"
 
 #include "shell/json_text.hpp"
 #include "shell/runtime.hpp"
@@ -57,7 +58,7 @@ std::optional<Command> match_command(std::string_view name) {
     return command_names[static_cast<std::size_t>(index)].command;
 }
 
-void answer_text(shell::Call& call, const std::expected<std::string, std::string>& result) {
+void answer_text(shell::Call& call, const result<std::string>& result) {
     if (result)
         call.resolve(shell::json::quote(*result));
     else

@@ -1,12 +1,13 @@
 #include "src/folder_copy.hpp"
+#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
 namespace caseloom {
 
-std::expected<void, std::string> copy_dir_recursive(const std::filesystem::path& source,
-                                                    const std::filesystem::path& destination) {
+result<void> copy_dir_recursive(const std::filesystem::path& source,
+                                const std::filesystem::path& destination) {
     if (auto created = platform::create_dir_all(destination); !created) return created;
     auto entries = platform::list_dir(source);
     if (!entries) return std::unexpected(std::move(entries.error()));

@@ -1,4 +1,5 @@
 #include "src/records.hpp"
+#include "platform/result.hpp"
 
 #include "shell/json_text.hpp"
 
@@ -29,12 +30,12 @@ std::unexpected<std::string> invalid_type(const nlohmann::json& value, std::stri
                            std::string(expected));
 }
 
-std::expected<std::string, std::string> read_text(const nlohmann::json& value) {
+result<std::string> read_text(const nlohmann::json& value) {
     if (!value.is_string()) return invalid_type(value, "a string");
     return value.get<std::string>();
 }
 
-std::expected<LaunchType, std::string> read_launch_type(const nlohmann::json& value) {
+result<LaunchType> read_launch_type(const nlohmann::json& value) {
     if (value.is_string())
         return launch_type_from_name(value.get_ref<const std::string&>(), nullptr);
     if (value.is_object()) {
@@ -112,8 +113,7 @@ std::string_view installation_expected_text() {
     return "struct ZtlInstallation";
 }
 
-std::expected<LaunchType, std::string> launch_type_from_name(std::string_view name,
-                                                             const nlohmann::json* value) {
+result<LaunchType> launch_type_from_name(std::string_view name, const nlohmann::json* value) {
     std::optional<LaunchType> type;
     for (std::size_t i = 0; i < json_names.size(); ++i)
         if (name == json_names[i]) type = static_cast<LaunchType>(i);
@@ -124,7 +124,7 @@ std::expected<LaunchType, std::string> launch_type_from_name(std::string_view na
     return *type;
 }
 
-std::expected<ZtlInstallation, std::string> read_installation_array(const nlohmann::json& array) {
+result<ZtlInstallation> read_installation_array(const nlohmann::json& array) {
     const std::size_t count = array.size();
     const auto too_short = [&] {
         return std::unexpected("invalid length " + std::to_string(count) +
@@ -149,7 +149,7 @@ std::expected<ZtlInstallation, std::string> read_installation_array(const nlohma
     return installation;
 }
 
-std::expected<ZtlInstallation, std::string> read_installation_json(const nlohmann::json& value) {
+result<ZtlInstallation> read_installation_json(const nlohmann::json& value) {
     if (value.is_array()) return read_installation_array(value);
     if (!value.is_object()) return invalid_type(value, installation_expected_text());
 

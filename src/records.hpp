@@ -1,5 +1,7 @@
 #pragma once
 // The records that cross between the page and the backend, and their JSON forms.
+#include "platform/result.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -45,10 +47,9 @@ enum class InstallationField { version, executable_path, app_data_path, launch_t
 std::optional<InstallationField> installation_field_from_key(std::string_view key);
 std::string_view installation_expected_text();  // "struct ZtlInstallation"
 
-std::expected<LaunchType, std::string> launch_type_from_name(std::string_view name,
-                                                             const nlohmann::json* value);
-std::expected<ZtlInstallation, std::string> read_installation_array(const nlohmann::json& array);
-std::expected<ZtlInstallation, std::string> read_installation_json(const nlohmann::json& value);
+result<LaunchType> launch_type_from_name(std::string_view name, const nlohmann::json* value);
+result<ZtlInstallation> read_installation_array(const nlohmann::json& array);
+result<ZtlInstallation> read_installation_json(const nlohmann::json& value);
 
 // The text that names a JSON value's kind in reading errors: "null", "integer `5`", "map"…
 std::string json_kind_text(const nlohmann::json& value);

@@ -1,4 +1,5 @@
 #include "src/report_name.hpp"
+#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 
@@ -44,8 +45,7 @@ std::string timestamped_report_name(const platform::LocalDateTime& local) {
            day_with_ordinal(static_cast<std::uint32_t>(local.day)) + " " + year_and_time + ").txt";
 }
 
-std::expected<std::string, std::string> timestamped_report_name_of(
-    const std::filesystem::path& report) {
+result<std::string> timestamped_report_name_of(const std::filesystem::path& report) {
     const auto written = platform::last_write_time(report);
     if (!written) return std::unexpected(written.error());
     return timestamped_report_name(platform::to_local(*written));

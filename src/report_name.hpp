@@ -1,6 +1,7 @@
 #pragma once
 // The name under which the bug report is copied a second time, stamped with its last-write time.
 #include "platform/local_time.hpp"
+#include "platform/result.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -17,7 +18,6 @@ std::string timestamped_report_name(const platform::LocalDateTime& local);
 
 // The stamped name for the report at `report`, from its last-write time (links followed) in
 // local time; the error when its metadata cannot be read.
-std::expected<std::string, std::string> timestamped_report_name_of(
-    const std::filesystem::path& report);
+result<std::string> timestamped_report_name_of(const std::filesystem::path& report);
 
 }  // namespace caseloom

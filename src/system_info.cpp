@@ -1,4 +1,5 @@
 #include "src/system_info.hpp"
+#include "platform/result.hpp"
 
 #include "platform/console.hpp"
 #include "platform/env.hpp"
@@ -54,7 +55,7 @@ void write_report_file(const std::filesystem::path& path, const std::string& rep
 
 }  // namespace
 
-std::expected<std::string, std::string> get_os_username() {
+result<std::string> get_os_username() {
     platform::EnvValue name = platform::read_env("USERNAME");
     switch (name.state) {
         case platform::EnvValue::State::text:
@@ -76,7 +77,7 @@ std::string get_user_profile_path() {
     return platform::env_text("USERPROFILE").value_or("C:\\Users\\username");
 }
 
-std::expected<std::string, std::string> generate_system_info_windows() {
+result<std::string> generate_system_info_windows() {
     const auto profile = platform::env_text("USERPROFILE");
     if (!profile) return std::unexpected("Could not find USERPROFILE path");
     const std::string report_path =
@@ -88,7 +89,7 @@ std::expected<std::string, std::string> generate_system_info_windows() {
     return "System information saved to " + report_path;
 }
 
-std::expected<std::string, std::string> generate_system_info_mac() {
+result<std::string> generate_system_info_mac() {
     auto run = platform::run_captured(
         "system_profiler",
         {"SPHardwareDataType", "SPSoftwareDataType", "SPDisplaysDataType", "SPStorageDataType"});

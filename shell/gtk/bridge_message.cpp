@@ -1,4 +1,5 @@
 #include "shell/gtk/bridge_message.hpp"
+#include "platform/result.hpp"
 
 #include "shell/json_text.hpp"
 #include "shell/services/glib_handle.hpp"
@@ -32,7 +33,7 @@ std::string bridge_script(std::string_view key) {
     return text;
 }
 
-std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view text) {
+result<BridgeMessage> parse_bridge_message(std::string_view text) {
     auto message = nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) return std::unexpected("not a JSON object");
     const auto key = message.find("key");

@@ -1,6 +1,7 @@
 #pragma once
 // The texts that cross the bridge between the page's script and the shell: a call as the page
 // posts it, the answer as the shell replies, an event as the shell delivers it.
+#include "platform/result.hpp"
 #include "shell/call.hpp"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct BridgeMessage {
 };
 
 // Reads {"key", "name", "args"} or {"key", "name", "bytes": <Base64>}; missing "args" is null.
-std::expected<BridgeMessage, std::string> parse_bridge_message(std::string_view text);
+result<BridgeMessage> parse_bridge_message(std::string_view text);
 
 // {"ok":true|false,"value":<the answer's JSON>}
 std::string reply_text(const Answer& answer);

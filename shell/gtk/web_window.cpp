@@ -1,4 +1,5 @@
 #include "shell/gtk/web_window.hpp"
+#include "platform/result.hpp"
 
 #include "platform/process.hpp"
 #include "shell/asset_serving.hpp"
@@ -133,10 +134,11 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
     return context;
 }
 
-std::expected<WebKitWebView*, std::string> open_window(
-    WebKitWebContext* context, const WindowSettings& settings, const DefaultWindowIcon& icon,
-    std::span<const std::string> scripts, const MessageHandler& on_message_handler,
-    const std::function<void()>& on_new_document) {
+result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettings& settings,
+                                   const DefaultWindowIcon& icon,
+                                   std::span<const std::string> scripts,
+                                   const MessageHandler& on_message_handler,
+                                   const std::function<void()>& on_new_document) {
     const auto manager = content_manager(scripts);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", manager.get(), nullptr));

@@ -2,6 +2,7 @@
 // The window and its web view: the web view's profile and the embedded scheme, the window of
 // the context's settings, the scripts added ahead of the page's own, and the rule that the page
 // never leaves the embedded origin.
+#include "platform/result.hpp"
 #include "shell/app_context.hpp"
 
 #include <webkit2/webkit2.h>
@@ -27,10 +28,11 @@ using MessageHandler =
 // Creates the window `settings` describes, its web view with `scripts` injected at document start
 // (in order, top frame only) and the bridge's message channel, and starts loading its page.
 // `on_message` and `on_new_document` must live as long as the window. Returns the web view.
-std::expected<WebKitWebView*, std::string> open_window(
-    WebKitWebContext* context, const WindowSettings& settings, const DefaultWindowIcon& icon,
-    std::span<const std::string> scripts, const MessageHandler& on_message,
-    const std::function<void()>& on_new_document);
+result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettings& settings,
+                                   const DefaultWindowIcon& icon,
+                                   std::span<const std::string> scripts,
+                                   const MessageHandler& on_message,
+                                   const std::function<void()>& on_new_document);
 
 // The name of the bridge's message channel (window.webkit.messageHandlers.<name>).
 inline constexpr const char* bridge_channel = "caseloom";

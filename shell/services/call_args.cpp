@@ -1,4 +1,5 @@
 #include "shell/services/call_args.hpp"
+#include "platform/result.hpp"
 
 #include <limits>
 
@@ -10,7 +11,7 @@ std::string CallArgs::error(std::string_view key, std::string_view reason) const
     return text;
 }
 
-std::expected<const nlohmann::json*, std::string> CallArgs::required(std::string_view key) const {
+result<const nlohmann::json*> CallArgs::required(std::string_view key) const {
     if (call_.has_bytes()) return std::unexpected(error(key, "the call carried raw bytes"));
     if (const auto* member = optional(key)) return member;
     return std::unexpected(error(key, "missing required key"));
@@ -23,22 +24,21 @@ const nlohmann::json* CallArgs::optional(std::string_view key) const {
     return member == args.end() || member->is_null() ? nullptr : &*member;
 }
 
-std::expected<std::string, std::string> CallArgs::string(std::string_view key) const {
+result<std::string> CallArgs::string(std::string_view key) const {
     auto member = required(key);
     if (!member) return std::unexpected(member.error());
     if (!(*member)->is_string()) return std::unexpected(error(key, "expected a string"));
     return (*member)->get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string> CallArgs::optional_string(
-    std::string_view key) const {
+result<std::optional<std::string>> CallArgs::optional_string(std::string_view key) const {
     const auto* member = optional(key);
     if (!member) return std::optional<std::string>{};
     if (!member->is_string()) return std::unexpected(error(key, "expected a string"));
     return member->get<std::string>();
 }
 
-std::expected<std::vector<std::string>, std::string> CallArgs::strings(std::string_view key) const {
+result<std::vector<std::string>> CallArgs::strings(std::string_view key) const {
     auto member = required(key);
     if (!member) return std::unexpected(member.error());
     if (!(*member)->is_array()) return std::unexpected(error(key, "expected a list of strings"));
@@ -50,7 +50,7 @@ std::expected<std::vector<std::string>, std::string> CallArgs::strings(std::stri
     return out;
 }
 
-std::expected<std::uint32_t, std::string> CallArgs::u32(std::string_view key) const {
+result<std::uint32_t> CallArgs::u32(std::string_view key) const {
     auto member = required(key);
     if (!member) return std::unexpected(member.error());
     const auto& value = **member;
@@ -60,8 +60,7 @@ std::expected<std::uint32_t, std::string> CallArgs::u32(std::string_view key) co
     return (*member)->get<std::uint32_t>();
 }
 
-std::expected<std::int32_t, std::string> CallArgs::optional_i32(std::string_view key,
-                                                                std::int32_t fallback) const {
+result<std::int32_t> CallArgs::optional_i32(std::string_view key, std::int32_t fallback) const {
     const auto* member = optional(key);
     if (!member) return fallback;
     if (!member->is_number_integer()) return std::unexpected(error(key, "expected a whole number"));

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the arguments of the shell's own commands. Errors read
 // "invalid args `<key>` for command `<command>`: <reason>".
+#include "platform/result.hpp"
 #include "shell/call.hpp"
 
 #include <cstdint>
@@ -17,17 +18,15 @@ class CallArgs {
     CallArgs(const Call& call, std::string_view command) : call_(call), command_(command) {}
 
     // The member, or an error when it is missing (or the call carried bytes).
-    std::expected<const nlohmann::json*, std::string> required(std::string_view key) const;
+    result<const nlohmann::json*> required(std::string_view key) const;
     // The member, or nothing when it is missing or null.
     const nlohmann::json* optional(std::string_view key) const;
 
-    std::expected<std::string, std::string> string(std::string_view key) const;
-    std::expected<std::optional<std::string>, std::string> optional_string(
-        std::string_view key) const;
-    std::expected<std::vector<std::string>, std::string> strings(std::string_view key) const;
-    std::expected<std::uint32_t, std::string> u32(std::string_view key) const;
-    std::expected<std::int32_t, std::string> optional_i32(std::string_view key,
-                                                          std::int32_t fallback) const;
+    result<std::string> string(std::string_view key) const;
+    result<std::optional<std::string>> optional_string(std::string_view key) const;
+    result<std::vector<std::string>> strings(std::string_view key) const;
+    result<std::uint32_t> u32(std::string_view key) const;
+    result<std::int32_t> optional_i32(std::string_view key, std::int32_t fallback) const;
 
     std::string error(std::string_view key, std::string_view reason) const;
 

@@ -1,4 +1,5 @@
 #include "shell/services/desktop.hpp"
+#include "platform/result.hpp"
 
 #include "shell/services/glib_handle.hpp"
 
@@ -22,13 +23,13 @@ bool has_scheme(const std::string& target) {
     return found;
 }
 
-std::expected<void, std::string> launch_uri(const std::string& uri) {
+result<void> launch_uri(const std::string& uri) {
     GErrorPtr error;
     if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.put())) return {};
     return std::unexpected(std::string(error ? error->message : "the desktop refused it"));
 }
 
-std::expected<void, std::string> show_items(const std::string& uri) {
+result<void> show_items(const std::string& uri) {
     GErrorPtr error;
     const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.put()));
     if (!bus) return std::unexpected(std::string(error ? error->message : "no session bus"));
@@ -43,11 +44,11 @@ std::expected<void, std::string> show_items(const std::string& uri) {
 
 }  // namespace
 
-std::expected<void, std::string> open_with_default_app(const std::string& target) {
+result<void> open_with_default_app(const std::string& target) {
     return launch_uri(has_scheme(target) ? target : file_uri(target));
 }
 
-std::expected<void, std::string> reveal_in_file_manager(const std::string& path) {
+result<void> reveal_in_file_manager(const std::string& path) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(path, error).lexically_normal();
     if (!absolute.has_filename()) absolute = absolute.parent_path();  // "…/folder/"

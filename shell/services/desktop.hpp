@@ -2,16 +2,18 @@
 // Handing things to the desktop: opening an address or a path with the user's default
 // application, and showing an item in the file manager. Each blocks briefly: run them off the
 // main thread.
+#include "platform/result.hpp"
+
 #include <expected>
 #include <string>
 
 namespace caseloom::shell::services {
 
 // `target` is an address with a scheme ("https://…", "mailto:…") or a local path.
-std::expected<void, std::string> open_with_default_app(const std::string& target);
+result<void> open_with_default_app(const std::string& target);
 
 // Shows `path` selected in its folder through the file manager's ShowItems on the session bus;
 // where no file manager answers there, opens the folder that holds it.
-std::expected<void, std::string> reveal_in_file_manager(const std::string& path);
+result<void> reveal_in_file_manager(const std::string& path);
 
 }  // namespace caseloom::shell::services

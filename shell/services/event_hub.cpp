@@ -1,10 +1,11 @@
 #include "shell/services/event_hub.hpp"
+#include "platform/result.hpp"
 
 #include <algorithm>
 
 namespace caseloom::shell {
 
-std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json& value) {
+result<EventTarget> parse_event_target(const nlohmann::json& value) {
     if (!value.is_object()) return std::unexpected("the event target must be an object");
     const auto kind = value.find("kind");
     if (kind == value.end() || !kind->is_string())

@@ -2,6 +2,8 @@
 // The event hub's registry: which page listens to which event, and where one event goes.
 // Delivery itself (posting to the main thread, running the page's function) belongs to the
 // window or the harness; the hub only answers "which listeners, in which order".
+#include "platform/result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -25,7 +27,7 @@ struct EventTarget {
 
 // Reads {"kind": "Any"} or {"kind": "Window"|"Webview"|"WebviewWindow"|"AnyLabel", "label": L};
 // the labelled kinds all mean "the page whose window or web view has label L".
-std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json& value);
+result<EventTarget> parse_event_target(const nlohmann::json& value);
 
 // The page that registered a listener, by its labels.
 struct PageLabels {

@@ -1,11 +1,12 @@
 #include "shell/services/event_service.hpp"
+#include "platform/result.hpp"
 
 #include "shell/services/call_args.hpp"
 
 namespace caseloom::shell::services {
 namespace {
 
-std::expected<std::string, std::string> event_name(const CallArgs& args) {
+result<std::string> event_name(const CallArgs& args) {
     auto name = args.string("event");
     if (name && !is_valid_event_name(*name))
         return std::unexpected(args.error(
@@ -13,8 +14,7 @@ std::expected<std::string, std::string> event_name(const CallArgs& args) {
     return name;
 }
 
-std::expected<std::optional<EventTarget>, std::string> target_arg(const CallArgs& args,
-                                                                  bool required) {
+result<std::optional<EventTarget>> target_arg(const CallArgs& args, bool required) {
     const auto* value = args.optional("target");
     if (!value) {
         if (required) return std::unexpected(args.error("target", "missing required key"));

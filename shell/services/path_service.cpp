@@ -1,4 +1,5 @@
 #include "shell/services/path_service.hpp"
+#include "platform/result.hpp"
 
 #include "shell/services/call_args.hpp"
 
@@ -16,7 +17,7 @@ std::string home_dir() {
     return g_get_home_dir();
 }
 
-std::expected<std::string, std::string> special_dir(GUserDirectory which, std::string_view name) {
+result<std::string> special_dir(GUserDirectory which, std::string_view name) {
     if (const char* dir = g_get_user_special_dir(which)) return std::string(dir);
     return std::unexpected("the " + std::string(name) + " folder is not set");
 }
@@ -25,14 +26,14 @@ std::string joined(std::string_view base, std::string_view name) {
     return (fs::path(base) / fs::path(name)).string();
 }
 
-std::expected<std::string, std::string> executable_dir() {
+result<std::string> executable_dir() {
     std::error_code error;
     const auto exe = fs::read_symlink("/proc/self/exe", error);
     if (error) return std::unexpected("the program's folder is unknown: " + error.message());
     return exe.parent_path().string();
 }
 
-std::expected<std::string, std::string> runtime_dir() {
+result<std::string> runtime_dir() {
     if (const char* dir = g_getenv("XDG_RUNTIME_DIR"); dir && *dir) return std::string(dir);
     return std::unexpected("the runtime folder is not set (XDG_RUNTIME_DIR)");
 }
@@ -110,7 +111,7 @@ Result basename(const Call& call) {
 
 }  // namespace
 
-std::expected<std::string, std::string> base_directory(std::int64_t code, const AppIdentity& app) {
+result<std::string> base_directory(std::int64_t code, const AppIdentity& app) {
     const auto in_app_dir = [&](const char* base) { return joined(base, app.identifier); };
     switch (code) {
         case 1:

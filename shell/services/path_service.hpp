@@ -1,6 +1,7 @@
 #pragma once
 // The core path service: "plugin:path|resolve_directory" and the path-text helpers (resolve,
 // normalize, join, dirname, extname, basename, is_absolute).
+#include "platform/result.hpp"
 #include "shell/services/service_host.hpp"
 
 #include <expected>
@@ -9,7 +10,7 @@
 namespace caseloom::shell::services {
 
 // The folder behind one of the page's base-directory codes (18 is the Desktop).
-std::expected<std::string, std::string> base_directory(std::int64_t code, const AppIdentity& app);
+result<std::string> base_directory(std::int64_t code, const AppIdentity& app);
 
 CommandServer path_service(const ServiceHost& host);
 

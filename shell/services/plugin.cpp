@@ -1,4 +1,5 @@
 #include "shell/services/plugin.hpp"
+#include "platform/result.hpp"
 
 #include "shell/scopes.hpp"
 #include "shell/services/opener_plugin.hpp"
@@ -33,8 +34,7 @@ std::string with_facts(std::string_view script, const OsFacts& facts) {
 }
 
 // The shell plug-in's "open" setting: a pattern text, or false / absent for "open nothing".
-std::expected<std::optional<std::string>, std::string> open_pattern(
-    const nlohmann::json* settings) {
+result<std::optional<std::string>> open_pattern(const nlohmann::json* settings) {
     if (!settings) return std::optional<std::string>{};
     if (!settings->is_object())
         return std::unexpected("the shell plug-in's settings are not an object");
@@ -49,7 +49,7 @@ std::expected<std::optional<std::string>, std::string> open_pattern(
 
 Plugin opener_plugin() {
     return {"opener", std::string(scripts::opener_js),
-            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+            [](const PluginSetup& setup) -> result<CommandServer> {
                 const Grants& grants = setup.grants;
                 return opener_server([&grants](const Call& call, std::string_view url) {
                     return check_open_url(call_scopes(grants, call), url);
@@ -59,7 +59,7 @@ Plugin opener_plugin() {
 
 Plugin shell_plugin() {
     return {"shell", std::string(scripts::shell_js),
-            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+            [](const PluginSetup& setup) -> result<CommandServer> {
                 auto pattern = open_pattern(setup.settings);
                 if (!pattern) return std::unexpected(pattern.error());
                 const Grants& grants = setup.grants;
@@ -84,8 +84,7 @@ Plugin fs_plugin() {
 }
 
 Plugin process_plugin() {
-    return {"process", "",
-            [](const PluginSetup& setup) -> std::expected<CommandServer, std::string> {
+    return {"process", "", [](const PluginSetup& setup) -> result<CommandServer> {
                 return process_server(setup.host);
             }};
 }
@@ -94,8 +93,9 @@ Plugin os_plugin() {
     auto facts = read_os_facts();
     auto script = with_facts(scripts::os_js, facts);
     return {"os", std::move(script),
-            [facts = std::move(facts)](const PluginSetup&)
-                -> std::expected<CommandServer, std::string> { return os_server(facts); }};
+            [facts = std::move(facts)](const PluginSetup&) -> result<CommandServer> {
+                return os_server(facts);
+            }};
 }
 
 }  // namespace caseloom::shell::services

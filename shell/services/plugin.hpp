@@ -2,6 +2,7 @@
 // The plug-ins the program adds to the shell: a name, a page script added to every page ahead of
 // the page's own scripts, and a set-up that turns the context's settings into the plug-in's
 // command server when the application is built.
+#include "platform/result.hpp"
 #include "shell/grants.hpp"
 #include "shell/services/service_host.hpp"
 
@@ -21,7 +22,7 @@ struct Plugin {
     std::string name;
     std::string page_script;  // empty: none
     // Null for a plug-in whose commands the shell does not serve.
-    std::function<std::expected<CommandServer, std::string>(const PluginSetup&)> setup;
+    std::function<result<CommandServer>(const PluginSetup&)> setup;
 };
 
 // Each with its defaults. `os_plugin` reads the operating system's facts here.

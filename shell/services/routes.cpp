@@ -1,4 +1,5 @@
 #include "shell/services/routes.hpp"
+#include "platform/result.hpp"
 
 #include "shell/services/app_service.hpp"
 #include "shell/services/event_service.hpp"
@@ -17,9 +18,10 @@ constexpr std::array<std::string_view, 11> reserved_names = {
 
 }  // namespace
 
-std::expected<std::unique_ptr<ShellServices>, std::string> ShellServices::build(
-    std::span<const Plugin> plugins, const Grants& grants, const PluginSettings& plugin_settings,
-    ServiceHost& host) {
+result<std::unique_ptr<ShellServices>> ShellServices::build(std::span<const Plugin> plugins,
+                                                            const Grants& grants,
+                                                            const PluginSettings& plugin_settings,
+                                                            ServiceHost& host) {
     auto services = std::make_unique<ShellServices>();
     services->servers_.push_back({"event", event_service(host)});
     services->servers_.push_back({"path", path_service(host)});

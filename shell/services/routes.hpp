@@ -1,6 +1,7 @@
 #pragma once
 // The shell's services and the program's plug-ins assembled for routing, and the one function
 // that gives the window and the headless harness the same `Routes`.
+#include "platform/result.hpp"
 #include "shell/app_context.hpp"
 #include "shell/routing.hpp"
 #include "shell/services/plugin.hpp"
@@ -16,9 +17,10 @@ class ShellServices {
     // Sets up each plug-in with its entry of `plugin_settings`. Fails when a plug-in takes a name
     // the shell keeps for its own services, is added twice, or fails its own set-up. `grants` and
     // `host` must outlive the services.
-    static std::expected<std::unique_ptr<ShellServices>, std::string> build(
-        std::span<const Plugin> plugins, const Grants& grants,
-        const PluginSettings& plugin_settings, ServiceHost& host);
+    static result<std::unique_ptr<ShellServices>> build(std::span<const Plugin> plugins,
+                                                        const Grants& grants,
+                                                        const PluginSettings& plugin_settings,
+                                                        ServiceHost& host);
 
     // Serves an allowed "plugin:<name>|<command>" call: false when no service has that command.
     bool serve(Call& call) const;

@@ -1,4 +1,5 @@
 #include "shell/services/service_host.hpp"
+#include "platform/result.hpp"
 
 #include "shell/runtime.hpp"
 
@@ -18,7 +19,7 @@ void answer_from_task(Call& call, std::string task_name, std::move_only_function
     });
 }
 
-Result null_or_error(const std::expected<void, std::string>& done) {
+Result null_or_error(const result<void>& done) {
     if (done) return nullptr;
     return std::unexpected(done.error());
 }

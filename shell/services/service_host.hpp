@@ -1,6 +1,7 @@
 #pragma once
 // What the shell's services and plug-ins are given: the running program's identity, its event
 // hub and the means to send events and to end or restart the process.
+#include "platform/result.hpp"
 #include "shell/call.hpp"
 #include "shell/services/event_hub.hpp"
 
@@ -35,7 +36,7 @@ struct ServiceHost {
 using CommandServer = std::function<bool(std::string_view command, Call& call)>;
 
 // A command's value, or its error text.
-using Result = std::expected<nlohmann::json, std::string>;
+using Result = result<nlohmann::json>;
 
 // Answers a call with the value, or rejects it with the error text.
 void answer_with(Call& call, const Result& result);
@@ -45,6 +46,6 @@ void answer_with(Call& call, const Result& result);
 void answer_from_task(Call& call, std::string task_name, std::move_only_function<Result()> work);
 
 // For work that gives nothing back: null, or its error text.
-Result null_or_error(const std::expected<void, std::string>& done);
+Result null_or_error(const result<void>& done);
 
 }  // namespace caseloom::shell::services

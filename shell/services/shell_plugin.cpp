@@ -1,4 +1,5 @@
 #include "shell/services/shell_plugin.hpp"
+#include "platform/result.hpp"
 
 #include "shell/services/call_args.hpp"
 #include "shell/services/desktop.hpp"
@@ -34,7 +35,7 @@ struct ExecuteArgs {
     std::string cwd;
 };
 
-std::expected<ExecuteArgs, std::string> execute_args(const Call& call) {
+result<ExecuteArgs> execute_args(const Call& call) {
     const CallArgs args(call, "execute");
     ExecuteArgs out;
     auto program = args.string("program");
@@ -57,9 +58,8 @@ std::expected<ExecuteArgs, std::string> execute_args(const Call& call) {
 
 }  // namespace
 
-std::expected<ProgramRun, std::string> run_program(const std::string& program,
-                                                   const std::vector<std::string>& args,
-                                                   const std::string& cwd) {
+result<ProgramRun> run_program(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& cwd) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

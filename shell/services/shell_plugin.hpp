@@ -1,6 +1,7 @@
 #pragma once
 // The shell plug-in: "open" (a target the plug-in's open pattern accepts, with the default
 // application) and "execute" (a program of the execute scope, run to its end, output captured).
+#include "platform/result.hpp"
 #include "shell/scopes.hpp"
 #include "shell/services/service_host.hpp"
 
@@ -12,7 +13,7 @@ using OpenRule = std::function<bool(std::string_view target)>;
 
 // The program and arguments that "execute" may start for the scoped name `program`, or the
 // scope's refusal ("Scoped command <program> not found", …).
-using ExecuteRule = std::function<std::expected<ScopedCommand, std::string>(
+using ExecuteRule = std::function<result<ScopedCommand>(
     const Call& call, std::string_view program, std::vector<std::string> args, bool sidecar)>;
 
 CommandServer shell_server(OpenRule open_allowed, ExecuteRule execute_rule);
@@ -26,8 +27,7 @@ struct ProgramRun {
 
 // Runs `program` (found on PATH when named bare) with `args` in `cwd` (empty: ours), waits for it
 // and captures both output streams.
-std::expected<ProgramRun, std::string> run_program(const std::string& program,
-                                                   const std::vector<std::string>& args,
-                                                   const std::string& cwd);
+result<ProgramRun> run_program(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& cwd);
 
 }  // namespace caseloom::shell::services

@@ -1,4 +1,5 @@
 #include "src/context/app_context.hpp"
+#include "platform/result.hpp"
 
 #include "src/context/context_data.hpp"
 
@@ -8,7 +9,7 @@ namespace caseloom::context {
 namespace {
 
 template <typename T>
-T require_valid(std::expected<T, std::string> value) {
+T require_valid(result<T> value) {
     if (!value)
         throw std::runtime_error("value required to be valid was an error: " + value.error());
     return std::move(*value);

@@ -1,4 +1,5 @@
 #include "src/discovery.hpp"
+#include "platform/result.hpp"
 
 #include "shell/runtime.hpp"
 #include "tests/support/scoped_env.hpp"
@@ -47,7 +48,7 @@ struct WorkingFolder {
 class Discovery : public ::testing::Test {
   protected:
     struct Outcome {
-        std::expected<std::vector<ZtlInstallation>, std::string> result;
+        caseloom::result<std::vector<ZtlInstallation>> result;
         std::vector<std::string> lines;
 
         std::string json() const { return result ? write_installations_json(*result) : ""; }

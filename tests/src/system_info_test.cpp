@@ -1,4 +1,5 @@
 #include "src/system_info.hpp"
+#include "platform/result.hpp"
 
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -35,7 +36,7 @@ std::vector<std::string> lines_in(const std::string& path) {
 }
 
 // The answer or the error, marked, so that failures print readably.
-using Answer = std::expected<std::string, std::string>;
+using Answer = result<std::string>;
 std::string shown(const Answer& answer) {
     return answer ? "answer: " + *answer : "error: " + answer.error();
 }

@@ -1,4 +1,5 @@
 #include "tools/asset_gen/perfect_hash.hpp"
+#include "platform/result.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -56,7 +57,7 @@ bool try_place(const std::vector<shell::KeyHash>& hashes, PerfectHash& index) {
 
 }  // namespace
 
-std::expected<PerfectHash, std::string> build_perfect_hash(const std::vector<std::string>& keys) {
+result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys) {
     if (keys.empty()) return std::unexpected(std::string("no keys to index"));
     std::uint64_t state = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {

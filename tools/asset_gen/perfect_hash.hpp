@@ -1,5 +1,6 @@
 #pragma once
 // Placing keys into the slots of the asset table's perfect-hash index.
+#include "platform/result.hpp"
 #include "shell/asset_index.hpp"
 
 #include <cstdint>
@@ -20,6 +21,6 @@ inline constexpr std::size_t keys_per_pair = 5;
 
 // An index for `keys` (distinct, at least one). Hash keys are tried in a fixed order, so the same
 // key set always gives the same index.
-std::expected<PerfectHash, std::string> build_perfect_hash(const std::vector<std::string>& keys);
+result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys);
 
 }  // namespace caseloom::asset_gen

@@ -1,4 +1,5 @@
 #include "tools/context_gen/grant_resolution.hpp"
+#include "platform/result.hpp"
 
 #include <algorithm>
 #include <set>
@@ -15,7 +16,7 @@ struct PermissionRef {
 };
 
 // "<manifest>:<identifier>", the manifest name itself possibly holding a colon ("core:path").
-std::expected<PermissionRef, std::string> split_reference(const std::string& reference) {
+result<PermissionRef> split_reference(const std::string& reference) {
     const std::size_t colon = reference.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == reference.size()) {
         return std::unexpected("permission reference " + reference + " names no manifest");
@@ -24,9 +25,9 @@ std::expected<PermissionRef, std::string> split_reference(const std::string& ref
 }
 
 // The permissions that `ref` stands for, in order of first reach.
-std::expected<void, std::string> reach(const Manifests& manifests, const PermissionRef& ref,
-                                       std::set<PermissionRef>& seen,
-                                       std::vector<PermissionRef>& reached, int depth = 0) {
+result<void> reach(const Manifests& manifests, const PermissionRef& ref,
+                   std::set<PermissionRef>& seen, std::vector<PermissionRef>& reached,
+                   int depth = 0) {
     if (depth > 32) return std::unexpected("permission sets nest too deep at " + ref.identifier);
     const auto manifest = manifests.find(ref.manifest);
     if (manifest == manifests.end()) return std::unexpected("no manifest named " + ref.manifest);
@@ -72,8 +73,7 @@ void append(std::vector<Json>& to, const std::optional<std::vector<Json>>& value
 
 }  // namespace
 
-std::expected<Resolution, std::string> resolve_grants(const nlohmann::json& grant_set,
-                                                      const Manifests& manifests) {
+result<Resolution> resolve_grants(const nlohmann::json& grant_set, const Manifests& manifests) {
     Resolution resolution;
     try {
         const auto windows = grant_set.at("windows").get<std::vector<std::string>>();

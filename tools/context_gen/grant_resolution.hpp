@@ -1,6 +1,7 @@
 #pragma once
 // Resolving the program's grant set against the manifests: which commands it allows or denies,
 // for which windows, with which scopes.
+#include "platform/result.hpp"
 #include "tools/context_gen/manifests.hpp"
 
 #include <cstdint>
@@ -34,7 +35,6 @@ struct Resolution {
 // Every reference of `grant_set` expanded through the sets it names (recursively; a member
 // "<manifest>:<id>" names another manifest's), each reached permission's commands granted under
 // the service or plug-in name, and scope-only permissions added to their plug-in's global scope.
-std::expected<Resolution, std::string> resolve_grants(const nlohmann::json& grant_set,
-                                                      const Manifests& manifests);
+result<Resolution> resolve_grants(const nlohmann::json& grant_set, const Manifests& manifests);
 
 }  // namespace caseloom::context_gen

@@ -3,6 +3,7 @@
 // the program icon's 32-pixel image for the default window icon.
 //
 //   caseloom-gen-context <app.json> <grants.json> <manifests.json> <project root> <output .cpp>
+#include "platform/result.hpp"
 #include "tools/codegen/cpp_literal.hpp"
 #include "tools/context_gen/grant_resolution.hpp"
 #include "tools/context_gen/manifests.hpp"
@@ -28,7 +29,7 @@ struct Failure {
 };
 
 template <typename T>
-T need(std::expected<T, std::string> value) {
+T need(caseloom::result<T> value) {
     if (!value) throw Failure{value.error()};
     return std::move(*value);
 }

@@ -1,4 +1,5 @@
 #include "tools/context_gen/manifests.hpp"
+#include "platform/result.hpp"
 
 #include <algorithm>
 
@@ -19,8 +20,7 @@ std::vector<std::string> strings(const Json& list) {
     return list.get<std::vector<std::string>>();
 }
 
-std::expected<Permission, std::string> explicit_permission(const std::string& id,
-                                                           const Json& spec) {
+result<Permission> explicit_permission(const std::string& id, const Json& spec) {
     Permission permission;
     for (const auto& [key, value] : spec.items()) {
         if (key == "allow") {
@@ -38,7 +38,7 @@ std::expected<Permission, std::string> explicit_permission(const std::string& id
     return permission;
 }
 
-std::expected<Manifest, std::string> expand(const std::string& name, const Json& spec) {
+result<Manifest> expand(const std::string& name, const Json& spec) {
     Manifest manifest;
     // Bound here: a range-for over a member of a temporary would outlive it.
     const Json commands = spec.value("commands", Json::array());
@@ -100,7 +100,7 @@ std::expected<Manifest, std::string> expand(const std::string& name, const Json&
 
 }  // namespace
 
-std::expected<Manifests, std::string> expand_manifests(const nlohmann::json& compact) {
+result<Manifests> expand_manifests(const nlohmann::json& compact) {
     Manifests manifests;
     try {
         for (const auto& [name, spec] : compact.items()) {

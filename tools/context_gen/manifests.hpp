@@ -2,6 +2,8 @@
 // The permission manifests of the shell's services and plug-ins, expanded from the compact form
 // of config/manifests.json: an allow and a deny permission per command, and for folder-based
 // scopes one permission or set per folder and template.
+#include "platform/result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <expected>
@@ -27,6 +29,6 @@ struct Manifest {
 
 using Manifests = std::map<std::string, Manifest>;  // by manifest name
 
-std::expected<Manifests, std::string> expand_manifests(const nlohmann::json& compact);
+result<Manifests> expand_manifests(const nlohmann::json& compact);
 
 }  // namespace caseloom::context_gen

@@ -1,4 +1,5 @@
 #include "tools/context_gen/window_icon.hpp"
+#include "platform/result.hpp"
 
 #include <png.h>
 
@@ -17,8 +18,7 @@ std::uint32_t read_le(const std::vector<std::uint8_t>& bytes, std::size_t at, in
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> decode_icon_32(
-    const std::filesystem::path& ico_file) {
+result<std::vector<std::uint8_t>> decode_icon_32(const std::filesystem::path& ico_file) {
     std::ifstream in(ico_file, std::ios::binary);
     const std::vector<std::uint8_t> ico{std::istreambuf_iterator<char>(in), {}};
     const std::string name = ico_file.string();
