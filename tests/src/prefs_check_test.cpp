@@ -84,6 +84,7 @@ class PrefsCheck : public ::testing::Test {
             .console_log_path = tree.file("support/ZTL 2025 Console Log.txt", console_log),
             .initial_prefs_path = std::move(initial),
             .target_dir = tree.at("support"),
+            .target_folder = platform::Folder::open(tree.at("support")).value(),
             .short_label = "ZTL",
             .version = "2025",
             .copied_log_folder = tree.at("support/ZTL 2025 Built In Lumatrace Log"),

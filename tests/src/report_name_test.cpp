@@ -77,16 +77,15 @@ TEST(TimestampedReportName, UsesTheOffsetInForceAtTheLastWriteTime) {
     for (const auto& c : cases) {
         tz.set(c.zone);
         const auto name = timestamped_report_name_of(report_written_at(tree, c.utc));
-        ASSERT_TRUE(name) << name.error();
-        EXPECT_EQ(*name, c.name) << c.zone << " " << c.utc;
+        ASSERT_TRUE(name && *name) << (name ? name->error() : "no metadata");
+        EXPECT_EQ(**name, c.name) << c.zone << " " << c.utc;
     }
 }
 
 TEST(TimestampedReportName, AReportThatCannotBeReadHasNoName) {
     TempTree tree;
-    const auto name = timestamped_report_name_of(tree.at("missing.txt"));
-    ASSERT_FALSE(name);
-    EXPECT_EQ(name.error(), "No such file or directory (os error 2)");
+    // No name and no error: without metadata no stamped copy is tried.
+    EXPECT_FALSE(timestamped_report_name_of(tree.at("missing.txt")).has_value());
 }
 
 }  // namespace
