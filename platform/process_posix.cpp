@@ -202,21 +202,20 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
     err_pipe->second.reset();
     if (!pid) return std::unexpected(pid.error());
     Child child(*pid);
+    // Closed before the child is waited for on any way out (a failed poll, an allocation that
+    // throws), so that it cannot stay blocked writing to a pipe nobody reads.
+    const Descriptor out(std::move(out_pipe->first));
+    const Descriptor err(std::move(err_pipe->first));
 
     CapturedRun run{0, {}, {}};
-    std::array<pollfd, 2> fds{pollfd{out_pipe->first.get(), POLLIN, 0},
-                              pollfd{err_pipe->first.get(), POLLIN, 0}};
+    std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&run.out, &run.err};
     int open_count = 2;
     std::array<char, 65536> buffer{};
     while (open_count > 0) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            // The child is still waited for: the pipes close first, so it cannot block on them.
-            const std::string error = last_os_error_text();
-            out_pipe->first.reset();
-            err_pipe->first.reset();
-            return std::unexpected(error);
+            return std::unexpected(last_os_error_text());
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
