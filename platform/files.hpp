@@ -62,9 +62,6 @@ class Folder {
 // Creates the folder and all missing parents; an existing folder is accepted.
 result<void> create_dir_all(const std::filesystem::path& path);
 
-// `Folder::copy_file_in` of the folder that holds `to`, under its last name.
-result<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Reads a whole regular file (it may still be being written by another process). A special file
 // (a FIFO, a device) is refused without waiting on it.
 result<std::string> read_file(const std::filesystem::path& path);

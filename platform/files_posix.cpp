@@ -277,18 +277,6 @@ result<void> create_dir_all(const std::filesystem::path& path) {
     return failure(error);
 }
 
-result<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const std::string& text = to.native();
-    const std::size_t slash = text.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : text.substr(0, slash + 1);
-    auto into = Folder::open(folder);
-    if (!into) return std::unexpected(std::move(into.error()));
-    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-    // A name ending in a separator names a folder.
-    if (name.empty()) return failure(EISDIR);
-    return into->copy_file_in(from, name);
-}
-
 result<std::string> read_file(const std::filesystem::path& path) {
     auto in = open_regular(path);
     if (!in) return std::unexpected(std::move(in.error()));

@@ -25,6 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Copies into the folder that holds `to`, under its last name.
+result<void> copy_to(const fs::path& from, const fs::path& to) {
+    auto folder = Folder::open(to.parent_path());
+    if (!folder) return std::unexpected(folder.error());
+    return folder->copy_file_in(from, to.filename().native());
+}
+
 using Walk = testing::TempDir;
 
 TEST_F(Walk, YieldsTheRootFirstThenEntriesWithTheirOwnTypes) {
@@ -73,10 +80,10 @@ TEST_F(Files, CopyReplacesAndKeepsPermissions) {
     fs::permissions(root_ / "a",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     tree_.file("b", "old content that is longer");
-    ASSERT_TRUE(platform::copy_file(root_ / "a", root_ / "b").has_value());
+    ASSERT_TRUE(copy_to(root_ / "a", root_ / "b").has_value());
     EXPECT_EQ(read_file(root_ / "b").value(), std::string(300000, 'x'));
     EXPECT_EQ(fs::status(root_ / "b").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-    EXPECT_EQ(platform::copy_file(root_ / "none", root_ / "c").error(),
+    EXPECT_EQ(copy_to(root_ / "none", root_ / "c").error(),
               "No such file or directory (os error 2)");
     EXPECT_EQ(read_file(root_ / "none").error(), "No such file or directory (os error 2)");
     tree_.file("file", "x");
@@ -107,13 +114,10 @@ const std::string invalid_argument = "Invalid argument (os error 22)";
 TEST_F(Files, ACopyOntoItsSourceFailsBeforeWritingAnything) {
     tree_.file("report.txt", "the only copy");
     fs::create_hard_link(root_ / "report.txt", root_ / "second name.txt");
-    EXPECT_EQ(platform::copy_file(root_ / "report.txt", root_ / "report.txt").error(),
+    EXPECT_EQ(copy_to(root_ / "report.txt", root_ / "report.txt").error(), invalid_argument);
+    EXPECT_EQ(copy_to(root_ / "report.txt", root_ / "second name.txt").error(), invalid_argument);
+    EXPECT_EQ(copy_to(tree_.link("report.txt", "link.txt"), root_ / "report.txt").error(),
               invalid_argument);
-    EXPECT_EQ(platform::copy_file(root_ / "report.txt", root_ / "second name.txt").error(),
-              invalid_argument);
-    EXPECT_EQ(
-        platform::copy_file(tree_.link("report.txt", "link.txt"), root_ / "report.txt").error(),
-        invalid_argument);
     EXPECT_EQ(content_of(root_ / "report.txt"), "the only copy");
     EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 3);
 }
@@ -125,7 +129,7 @@ TEST_F(Files, ALinkAtTheDestinationIsReplacedNotWrittenThrough) {
     tree_.link(root_ / "outside/kept.txt", "support/file link");
     tree_.link(root_ / "outside", "support/folder link");
     for (const char* name : {"file link", "folder link"}) {
-        ASSERT_TRUE(platform::copy_file(root_ / "source.txt", root_ / "support" / name)) << name;
+        ASSERT_TRUE(copy_to(root_ / "source.txt", root_ / "support" / name)) << name;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root_ / "support" / name)));
         EXPECT_EQ(content_of(root_ / "support" / name), "new");
     }
@@ -144,12 +148,10 @@ TEST_F(Files, SpecialFilesAreRefusedWithoutWaitingOnThem) {
         const char* what;
         std::function<result<void>()> operation;
     } cases[] = {
-        {"a FIFO as the source",
-         [&] { return platform::copy_file(root_ / "fifo", root_ / "copy"); }},
-        {"a device as the source",
-         [&] { return platform::copy_file("/dev/zero", root_ / "copy"); }},
+        {"a FIFO as the source", [&] { return copy_to(root_ / "fifo", root_ / "copy"); }},
+        {"a device as the source", [&] { return copy_to("/dev/zero", root_ / "copy"); }},
         {"a FIFO at the destination",
-         [&] { return platform::copy_file(root_ / "source.txt", root_ / "fifo"); }},
+         [&] { return copy_to(root_ / "source.txt", root_ / "fifo"); }},
         {"a FIFO read whole",
          [&]() -> result<void> {
              if (auto read = read_file(root_ / "fifo"); !read) return std::unexpected(read.error());
@@ -169,7 +171,7 @@ TEST_F(Files, SpecialFilesAreRefusedWithoutWaitingOnThem) {
 TEST_F(Files, ACopyReadsToTheEndNotToTheSizeFirstReported) {
     // The system reports the size of this file as 0.
     ASSERT_EQ(fs::file_size("/proc/self/status"), 0u);
-    ASSERT_TRUE(platform::copy_file("/proc/self/status", root_ / "status"));
+    ASSERT_TRUE(copy_to("/proc/self/status", root_ / "status"));
     EXPECT_TRUE(content_of(root_ / "status").starts_with("Name:")) << content_of(root_ / "status");
 }
 
@@ -183,7 +185,7 @@ TEST_F(Files, ACopyThatCannotBeWrittenKeepsTheEarlierOneWhole) {
         const rlimit limit{65536, 65536};
         ::signal(SIGXFSZ, SIG_IGN);
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto copied = platform::copy_file(root_ / "report.txt", root_ / "support/report.txt");
+        const auto copied = copy_to(root_ / "report.txt", root_ / "support/report.txt");
         ::_exit(!copied && copied.error() == "File too large (os error 27)" ? 0 : 1);
     }
     int status = 0;
@@ -208,10 +210,8 @@ TEST_F(Files, APathHoldingNulNamesNoFile) {
         std::function<std::string()> error;
     } cases[] = {
         {"create_dir_all", [&] { return create_dir_all(nul("made", "/anything")).error(); }},
-        {"copy_file from",
-         [&] { return platform::copy_file(nul("file", "junk"), root_ / "copy").error(); }},
-        {"copy_file to",
-         [&] { return platform::copy_file(root_ / "file", nul("copy", "junk")).error(); }},
+        {"copy_file from", [&] { return copy_to(nul("file", "junk"), root_ / "copy").error(); }},
+        {"copy_file to", [&] { return copy_to(root_ / "file", nul("copy", "junk")).error(); }},
         {"read_file", [&] { return read_file(nul("file", "junk")).error(); }},
         {"last_write_time", [&] { return platform::last_write_time(nul("file", "junk")).error(); }},
         {"list_dir", [&] { return list_dir(nul("dir", "junk")).error(); }},
