@@ -15,8 +15,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from collection_test import (INVOKE, REPORT_STAMP, STANDINS, Sandbox, fingerprint,  # noqa: E402
-                             tree_of, write)
+from collection_test import (  # noqa: E402
+    CORRECTED, INVOKE, REPORT_STAMP, STANDINS, Sandbox, fingerprint, tree_of, write)
 
 INVALID_ARGUMENT = "Invalid argument (os error 22)"
 # Far longer than any collection takes: a run still going then waits for ever.
@@ -242,15 +242,7 @@ class CheckEdges(Edges):
 
         outcome = self.collect(on_answer=swap, ZANTREL_STANDIN_PREFS=real)
         self.assert_answered(outcome)
-        self.assertEqual(outcome.events()[-7:], [
-            "Preference path mismatch detected! Correcting copied logs...",
-            "Removed initially copied Lumatrace logs.",
-            "Removed initially copied _BugReport.txt.",
-            "Removed initially copied timestamped bug report.",
-            "Re-copied Lumatrace logs from correct path.",
-            "Re-copied _BugReport.txt from correct path.",
-            "Re-copied timestamped bug report from correct path.",
-        ])
+        self.assertEqual(outcome.events()[-len(CORRECTED):], CORRECTED)
         self.assertEqual(fingerprint(decoy), self.decoy_before)
         support = tree_of(moved)
         self.assertEqual(support["_BugReport.txt"], b"real report\n")
