@@ -109,10 +109,14 @@ class ProgramTest(unittest.TestCase):
         self.close()
 
     def test_a_key_press_collects_into_the_support_folder_and_ends_with_the_message(self):
-        # A log that cannot be read until the test lets it go holds the collection in its copy,
+        # A log whose opening waits until the test lets it go holds the collection in its copy,
         # so the busy screen stays up as long as the test needs it.
-        hold = os.path.join(self.prefs, "lumatrace", "log", "hold.fifo")
-        os.mkfifo(hold)
+        with open(os.path.join(self.prefs, "lumatrace", "log", "hold.log"), "w") as log:
+            log.write("held\n")
+        release = os.path.join(self.root, "release-hold")
+        self.env["LD_PRELOAD"] = os.environ["CASELOOM_HOLD_OPEN"]
+        self.env["CASELOOM_HOLD_NAME"] = "hold.log"
+        self.env["CASELOOM_HOLD_RELEASE"] = release
         self.start()
         self.screen_reads("program-before-launch", "Launch Zantrel 2025", PROMPT)
 
@@ -131,8 +135,7 @@ class ProgramTest(unittest.TestCase):
         self.screen_reads("program-busy-server-section", "Launch CF Server 2025", PROMPT,
                           without=["Launch Zantrel"], faint=True)
         self.assertEqual(sorted(os.listdir(self.target)), ["ZTL 2025 Built In Lumatrace Log"])
-        os.close(wait_for(lambda: self.open_writer(hold), SCREEN_TIMEOUT,
-                          "the collection to open the held log"))
+        open(release, "w").close()
 
         lines = self.screen_reads("program-closing-message", CLOSING_MESSAGE, without=[PROMPT])
 
@@ -193,15 +196,6 @@ class ProgramTest(unittest.TestCase):
         middle = self.facts["x"] + self.facts["width"] // 2
         return point and count_pixels(name, self.facts, (middle - 40, point[1] - 50, 80, 40),
                                       lambda r, g, b: r - max(g, b) >= 60) >= 5
-
-    @staticmethod
-    def open_writer(fifo):
-        """The writing end of `fifo` once a reader waits on it (which lets the reader go on),
-        else None."""
-        try:
-            return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError:
-            return None
 
     @staticmethod
     def read(path):
