@@ -4,22 +4,27 @@ person would: the screen is read with OCR, entries are chosen with the keyboard,
 section headers are clicked where the screen shows them. Checks the listed installations, a
 collection from a key press (busy, the support folder, the stand-ins' arguments, the closing
 message and its Desktop link) and the scan error when nothing is installed."""
+import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
 from urllib.parse import unquote, urlparse
 
-from e2e_support import (Running, add_open_recorder, as_text, find_words, make_demo_sandbox,
-                         count_pixels, read_words, visible_window, wait_for, window_facts)
+from e2e_support import (STANDINS, Running, add_open_recorder, as_text, count_pixels, find_words,
+                         make_demo_sandbox, read_words, visible_window, wait_for, window_facts)
 
 PROGRAM = os.environ["CASELOOM_PROGRAM"]
 
 # Generous: under a full parallel test run a start or an OCR pass can take many seconds.
 START_TIMEOUT = 60
 SCREEN_TIMEOUT = 90
+# fcntl's lease commands (Linux), which the module does not name.
+F_SETLEASE = 1024
+F_GETLEASE = 1025
 
 FOLDER_NAME = "Velmora Support Log Files (demo)"
 PROMPT = "Select an application above to start gathering logs."
@@ -109,10 +114,16 @@ class ProgramTest(unittest.TestCase):
         self.close()
 
     def test_a_key_press_collects_into_the_support_folder_and_ends_with_the_message(self):
-        # A log that cannot be read until the test lets it go holds the collection in its copy,
-        # so the busy screen stays up as long as the test needs it.
-        hold = os.path.join(self.prefs, "lumatrace", "log", "hold.fifo")
-        os.mkfifo(hold)
+        # The System Information tool cannot start while the test holds a lease on its file, so
+        # the collection stays busy at that step until the test lets it go (the system ends
+        # such a wait itself after its lease-break time, 45 s by default).
+        tools = os.path.join(self.root, "held-tools")
+        os.makedirs(tools)
+        tool = shutil.copy(os.path.join(STANDINS, "msinfo32"), tools)
+        self.env["PATH"] = tools + os.pathsep + self.env["PATH"]
+        signal.signal(signal.SIGIO, signal.SIG_IGN)
+        hold = os.open(tool, os.O_WRONLY)
+        fcntl.fcntl(hold, F_SETLEASE, fcntl.F_WRLCK)
         self.start()
         self.screen_reads("program-before-launch", "Launch Zantrel 2025", PROMPT)
 
@@ -130,9 +141,12 @@ class ProgramTest(unittest.TestCase):
         self.click(lines, "Choose Crewfarm Server Version:")
         self.screen_reads("program-busy-server-section", "Launch CF Server 2025", PROMPT,
                           without=["Launch Zantrel"], faint=True)
-        self.assertEqual(sorted(os.listdir(self.target)), ["ZTL 2025 Built In Lumatrace Log"])
-        os.close(wait_for(lambda: self.open_writer(hold), SCREEN_TIMEOUT,
-                          "the collection to open the held log"))
+        wait_for(lambda: fcntl.fcntl(hold, F_GETLEASE) != fcntl.F_WRLCK, SCREEN_TIMEOUT,
+                 "the collection to start the System Information tool")
+        self.assertEqual(sorted(os.listdir(self.target)),
+                         ["ZTL 2025 Built In Lumatrace Log",
+                          "_BugReport (March 21st 2025 - 0907).txt", "_BugReport.txt"])
+        os.close(hold)
 
         lines = self.screen_reads("program-closing-message", CLOSING_MESSAGE, without=[PROMPT])
 
@@ -193,15 +207,6 @@ class ProgramTest(unittest.TestCase):
         middle = self.facts["x"] + self.facts["width"] // 2
         return point and count_pixels(name, self.facts, (middle - 40, point[1] - 50, 80, 40),
                                       lambda r, g, b: r - max(g, b) >= 60) >= 5
-
-    @staticmethod
-    def open_writer(fifo):
-        """The writing end of `fifo` once a reader waits on it (which lets the reader go on),
-        else None."""
-        try:
-            return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError:
-            return None
 
     @staticmethod
     def read(path):
