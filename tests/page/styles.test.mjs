@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { close_page, installation, page_suite, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
+import { decode, near, pixel } from "./support/png.mjs";
 
 const suite = page_suite(before, after);
 
@@ -47,6 +48,37 @@ async function assert_style(page, selector, expected) {
     assert.deepEqual(await style_of(page, selector, Object.keys(expected)), expected);
 }
 
+const TRACK = [51, 51, 51];
+
+// The list's scrollbar as drawn, read from screenshots: the width it takes from the list, and the
+// colours of one pixel row across it near the top (through the thumb, at the list's top) and of
+// one near the bottom (the track alone); colours within 2 of an expected one count as it. WebKit
+// may draw the bar a moment after the list, so this waits up to 3 s for the expected picture.
+async function assert_scrollbar(page, selector, thumb) {
+    const expected = {
+        bar_width: 8,
+        across_thumb: [TRACK, TRACK, thumb, thumb, thumb, thumb, TRACK, TRACK],
+        below_thumb: Array(8).fill(TRACK),
+    };
+    const until = Date.now() + 3000;
+    for (;;) {
+        const box = await page.$eval(selector, (wrapper) => ({ ...wrapper.getBoundingClientRect().toJSON(), bar: wrapper.offsetWidth - wrapper.clientWidth }));
+        const image = decode(await page.screenshot());
+        const row = (y) =>
+            Array.from({ length: 8 }, (_, i) => {
+                const seen = pixel(image, Math.floor(box.right) - 8 + i, y);
+                return [TRACK, thumb].find((colour) => near(seen, colour)) ?? seen;
+            });
+        const drawn = { bar_width: box.bar, across_thumb: row(box.y + 20), below_thumb: row(box.bottom - 10) };
+        if (Date.now() > until) return assert.deepEqual(drawn, expected);
+        try {
+            return assert.deepEqual(drawn, expected);
+        } catch {
+            await page.waitForTimeout(50);
+        }
+    }
+}
+
 describe("document", () => {
     test("palette, font and body", async () => {
         const { page } = await open_listed();
@@ -74,7 +106,7 @@ describe("document", () => {
     });
 
     test("Inter comes from the page's own files, in the three weights; nothing else is fetched", async () => {
-        const { page, requests, origin } = await open_listed();
+        const { page, origin } = await open_listed();
         await page.evaluate(() => document.fonts.ready);
         const loaded = await page.evaluate(() =>
             [...document.fonts].filter((face) => face.family === "Inter" && face.status === "loaded").map((face) => face.weight),
@@ -83,6 +115,7 @@ describe("document", () => {
         for (const weight of [400, 500, 600]) {
             assert.ok(await page.evaluate((weight) => document.fonts.check(`${weight} 16px Inter`), weight));
         }
+        const requests = await page.requests();
         assert.deepEqual(requests.filter((url) => !url.startsWith(`${origin}/`)), []);
         assert.ok(requests.some((url) => url.startsWith(`${origin}/fonts/inter-latin-500-normal.woff2`)));
         await close_page(page);
@@ -148,24 +181,24 @@ describe("sections", () => {
             header: "rgba(0, 123, 255, 0.3)",
             header_hover: "rgba(0, 123, 255, 0.45)",
             entry_hover: { backgroundColor: "rgba(0, 123, 255, 0.7)", borderColor: "rgb(0, 123, 255)", boxShadow: "rgba(0, 123, 255, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgba(0, 123, 255, 0.7) rgb(51, 51, 51)",
+            thumb: [15, 101, 194], // #007bffb3 over the track
         },
         {
             clazz: "accordion-server",
             header: "rgba(211, 35, 40, 0.3)",
             header_hover: "rgba(211, 35, 40, 0.45)",
             entry_hover: { backgroundColor: "rgb(211, 35, 40)", borderColor: "rgb(255, 85, 90)", boxShadow: "rgba(211, 35, 40, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgb(211, 35, 40) rgb(51, 51, 51)",
+            thumb: [211, 35, 40],
         },
         {
             clazz: "accordion-client",
             header: "rgba(253, 126, 20, 0.3)",
             header_hover: "rgba(253, 126, 20, 0.45)",
             entry_hover: { backgroundColor: "rgba(253, 126, 20, 0.7)", borderColor: "rgb(253, 126, 20)", boxShadow: "rgba(253, 126, 20, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgba(253, 126, 20, 0.7) rgb(51, 51, 51)",
+            thumb: [192, 103, 29], // #fd7e14b3 over the track
         },
     ];
-    for (const { clazz, header, header_hover, entry_hover, scrollbar } of colours) {
+    for (const { clazz, header, header_hover, entry_hover, thumb } of colours) {
         test(`${clazz}: header, entries under the pointer and scrollbar in the section's colour`, async () => {
             const { page } = await open_listed();
             await open_section(page, clazz);
@@ -189,10 +222,7 @@ describe("sections", () => {
                 transform: "matrix(1, 0, 0, 1, 0, -2)",
                 color: "rgb(255, 255, 255)",
             });
-            assert.deepEqual(await style_of(page, `.${clazz} .version-list-wrapper`, ["scrollbarColor", "scrollbarWidth"]), {
-                scrollbarColor: scrollbar,
-                scrollbarWidth: "thin",
-            });
+            await assert_scrollbar(page, `.${clazz} .version-list-wrapper`, thumb);
             await close_page(page);
         });
     }
