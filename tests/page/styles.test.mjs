@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { close_page, installation, page_suite, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
 import { decode, near, pixel } from "./support/png.mjs";
+import { KEY } from "./support/webdriver.mjs";
 
 const suite = page_suite(before, after);
 
@@ -49,6 +50,7 @@ async function assert_style(page, selector, expected) {
 }
 
 const TRACK = [51, 51, 51];
+const WHITE = [255, 255, 255];
 
 // The list's scrollbar as drawn, read from screenshots: the width it takes from the list, and the
 // colours of one pixel row across it near the top (through the thumb, at the list's top) and of
@@ -223,6 +225,41 @@ describe("sections", () => {
                 color: "rgb(255, 255, 255)",
             });
             await assert_scrollbar(page, `.${clazz} .version-list-wrapper`, thumb);
+            await close_page(page);
+        });
+    }
+
+    // The section item clips what lies outside it, so the ring must be drawn inside the header.
+    // The headers' colours are drawn over the card.
+    const focus_cases = [
+        { name: "an open header", selector: ".accordion-ztl .accordion-header", colour: [22, 59, 99] },
+        { name: "a closed header", selector: ".accordion-server .accordion-header", colour: [86, 33, 34] },
+    ];
+    for (const { name, selector, colour } of focus_cases) {
+        test(`keyboard focus on ${name} shows as a ring inside it`, async () => {
+            const { page } = await open_listed(FIVE_OF_EACH.filter(({ launch_type }) => launch_type !== "CFClient"));
+            const edges = async () => {
+                const box = await page.$eval(selector, (header) => header.getBoundingClientRect().toJSON());
+                const image = decode(await page.screenshot());
+                const [middle_x, middle_y] = [box.x + box.width / 2, box.y + box.height / 2];
+                const points = [
+                    [box.x + 1, middle_y],
+                    [box.right - 2, middle_y],
+                    [middle_x, box.y + 1],
+                    [middle_x, box.bottom - 2],
+                ];
+                return points.map(([x, y]) => {
+                    const seen = pixel(image, x, y);
+                    return [WHITE, colour].find((expected) => near(seen, expected)) ?? seen;
+                });
+            };
+            assert.deepEqual(await edges(), Array(4).fill(colour), "no ring before the focus");
+            for (let presses = 0; presses < 12 && !(await page.$eval(selector, (header) => header === document.activeElement)); presses++) {
+                await page.press(KEY.TAB);
+            }
+            assert.equal(await page.$eval(selector, (header) => header.matches(":focus-visible")), true);
+            assert.deepEqual(await edges(), Array(4).fill(WHITE));
+            await assert_style(page, selector, { outlineStyle: "solid", outlineWidth: "2px", outlineColor: "rgb(255, 255, 255)", outlineOffset: "-2px" });
             await close_page(page);
         });
     }
