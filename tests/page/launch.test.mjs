@@ -161,6 +161,24 @@ describe("while a launch runs", () => {
         await close_page(page);
     });
 
+    test("a double click starts one launch; the next click starts the next one", async () => {
+        const { page } = await open_listed();
+        await page.evaluate(() => {
+            window.click_details = [];
+            document.addEventListener("click", (event) => window.click_details.push(event.detail), true);
+        });
+        await entry(page, "Launch Zantrel 2024.3").dblclick();
+        await page.waitForSelector(".desktop-link");
+        await page.waitForTimeout(200);
+        assert.deepEqual(await page.evaluate(() => window.click_details), [1, 2]);
+        assert.equal((await calls(page, "get_os_username")).length, 1);
+        assert.equal((await calls(page, "collect_data_and_launch_app")).length, 1);
+        await page.waitForTimeout(600); // past the double-click time
+        await entry(page, "Launch Zantrel 2024.3").click();
+        await wait_for_calls(page, "collect_data_and_launch_app", 2);
+        await close_page(page);
+    });
+
     test("a second launch after a success: the message gives way to an empty line", async () => {
         const { page } = await open_listed({ collect_data_and_launch_app: [{ value: collect_result() }, { hold: true }] });
         await entry(page, "Launch Zantrel 2024.3").click();
