@@ -36,9 +36,6 @@ void release_on_main(PendingReply* pending) {
 }
 using ReplyPtr = platform::Handle<PendingReply*, release_on_main>;
 
-// The one window whose page the bridge answers.
-constexpr std::string_view answered_window = "main";
-
 struct Page {
     std::string window_label;
     WebKitWebView* view;
@@ -138,17 +135,10 @@ class RunningApp final : public EventSink {
     void handle_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
         const Page* page = find_page(view);
         const char* uri = webkit_web_view_get_uri(view);
-        // Only the embedded page in the window "main" is answered.
-        if (!page || page->window_label != answered_window || !uri || !is_embedded_origin(uri)) {
-            std::fprintf(stderr,
-                         "caseloom: dropped a call from a page other than the embedded page of "
-                         "the window \"main\"\n");
-            return;
-        }
         const GCharPtr text(jsc_value_to_string(value));
-        auto message = parse_bridge_message(text ? text.get() : "");
-        if (!message || message->key != key_) {
-            std::fprintf(stderr, "caseloom: dropped a call without the bridge's key\n");
+        auto message = read_page_call(page && uri ? uri : "", text ? text.get() : "", key_);
+        if (!message) {
+            std::fprintf(stderr, "caseloom: dropped a call %s\n", message.error().c_str());
             return;
         }
         ReplyPtr pending(new PendingReply{webkit_script_message_reply_ref(reply),

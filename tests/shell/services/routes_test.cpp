@@ -20,8 +20,12 @@ TEST_F(ShellServicesTest, GrantCheckAndNotFound) {
         {"xplugin:event|listen", R"(reject "Command xplugin:event|listen not found")"},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(call(name), expected) << name;
+    // A page in another window: the grants alone decide, and the program's commands need none.
     EXPECT_EQ(call("plugin:app|name", {}, "other"),
               R"(reject "Command plugin:app|name not allowed by ACL")");
+    EXPECT_EQ(call("plugin:event|listen", {}, "other"),
+              R"(reject "Command plugin:event|listen not allowed by ACL")");
+    EXPECT_EQ(call("get_os_username", {}, "other"), R"(resolve "me")");
 }
 
 TEST(ShellServicesBuild, RefusesReservedDuplicateAndBadSettings) {
