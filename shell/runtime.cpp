@@ -5,14 +5,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace caseloom::shell {
 
-Runtime::Runtime(unsigned threads) : pool_(threads) {}
+Runtime::Runtime(unsigned threads)
+    : context_(static_cast<int>(threads)), idle_work_(context_.get_executor()) {
+    try {
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { context_.run(); });
+    } catch (...) {
+        context_.stop();
+        join_threads();
+        throw;
+    }
+}
 
 Runtime::~Runtime() {
-    pool_.join();
+    join();
+}
+
+result<std::unique_ptr<Runtime>> Runtime::start(unsigned threads) {
+    try {
+        return std::make_unique<Runtime>(threads);
+    } catch (const std::system_error& error) {
+        return std::unexpected(std::string(error.what()));
+    }
 }
 
 unsigned Runtime::default_thread_count() {
@@ -20,7 +38,7 @@ unsigned Runtime::default_thread_count() {
 }
 
 void Runtime::spawn(std::string task_name, Task task) {
-    asio::post(pool_, [name = std::move(task_name), task = std::move(task)]() mutable {
+    asio::post(context_, [name = std::move(task_name), task = std::move(task)]() mutable {
         try {
             task();
         } catch (const std::exception& error) {
@@ -32,7 +50,14 @@ void Runtime::spawn(std::string task_name, Task task) {
 }
 
 void Runtime::join() {
-    pool_.join();
+    idle_work_.reset();
+    join_threads();
+}
+
+void Runtime::join_threads() {
+    for (auto& worker : workers_)
+        if (worker.joinable()) worker.join();
+    workers_.clear();
 }
 
 void report_fatal(std::string_view thread_name, std::string_view message) {

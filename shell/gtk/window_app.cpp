@@ -44,8 +44,12 @@ struct Page {
 // The running application. It lives until the process ends, which never returns here.
 class RunningApp final : public EventSink {
   public:
-    RunningApp(AppContext context, std::vector<services::Plugin> plugins)
-        : context_(std::move(context)), plugins_(std::move(plugins)), key_(new_bridge_key()) {}
+    RunningApp(AppContext context, std::vector<services::Plugin> plugins,
+               std::unique_ptr<Runtime> runtime)
+        : context_(std::move(context)),
+          plugins_(std::move(plugins)),
+          key_(new_bridge_key()),
+          runtime_(std::move(runtime)) {}
 
     result<void> build(CommandHandler handler) {
         auto shell = HeadlessShell::build(
@@ -151,14 +155,14 @@ class RunningApp final : public EventSink {
         };
         Call call(std::move(message->name), std::move(message->payload),
                   CallSource{page->window_label, page->window_label, std::string(embedded_origin)},
-                  ShellHandle(self_, runtime_), std::move(sink));
+                  ShellHandle(self_, *runtime_), std::move(sink));
         route_call(std::move(call), shell_->routes());
     }
 
     AppContext context_;
     std::vector<services::Plugin> plugins_;
     std::string key_;
-    Runtime runtime_;
+    std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<HeadlessShell> shell_;
     WebKitWebContext* web_context_ = nullptr;
     std::vector<Page> pages_;
@@ -176,7 +180,10 @@ class RunningApp final : public EventSink {
 }  // namespace
 
 result<void> WindowApp::run(services::AppSetup setup, AppContext context) {
-    auto app = std::make_unique<RunningApp>(std::move(context), std::move(setup.plugins));
+    auto runtime = Runtime::start();
+    if (!runtime) return std::unexpected("failed to start the worker threads: " + runtime.error());
+    auto app = std::make_unique<RunningApp>(std::move(context), std::move(setup.plugins),
+                                            std::move(*runtime));
     if (auto built = app->build(std::move(setup.command_handler)); !built) return built;
     // Never freed: the process ends from inside the loop.
     RunningApp* running = app.release();
