@@ -4,6 +4,7 @@
 #include "shell/gtk/bridge_message.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/process_end.hpp"
+#include "shell/gtk/web_process_deaths.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/origin.hpp"
 #include "shell/runtime.hpp"
@@ -39,6 +40,7 @@ using ReplyPtr = platform::Handle<PendingReply*, release_on_main>;
 struct Page {
     std::string window_label;
     WebKitWebView* view;
+    WebProcessDeaths deaths;
 };
 
 // The running application. It lives until the process ends, which never returns here.
@@ -79,7 +81,9 @@ class RunningApp final : public EventSink {
             auto opened = open_window(web_context_, window, context_.default_window_icon, scripts,
                                       on_message_, page_reset(window.label));
             if (!opened) fail_setup(opened.error());
-            pages_.push_back({window.label, *opened});
+            g_signal_connect(*opened, "web-process-terminated",
+                             G_CALLBACK(on_web_process_terminated), this);
+            pages_.push_back({window.label, *opened, {}});
         }
         gtk_main();
         platform::end_process(0);
@@ -130,10 +134,26 @@ class RunningApp final : public EventSink {
         return *resets_.back();
     }
 
-    const Page* find_page(WebKitWebView* view) const {
-        for (const auto& page : pages_)
+    Page* find_page(WebKitWebView* view) {
+        for (auto& page : pages_)
             if (page.view == view) return &page;
         return nullptr;
+    }
+
+    // The page then starts anew, as after a reload of its own.
+    static void on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer app) {
+        Page* page = static_cast<RunningApp*>(app)->find_page(view);
+        if (!page) return;
+        const std::string what = "the web process of the window \"" + page->window_label + "\" " +
+                                 std::string(termination_text(reason));
+        if (page->deaths.on_death(WebProcessDeaths::Clock::now()) ==
+            WebProcessDeaths::Response::end_program) {
+            report_fatal("main", what + " again soon after a reload; giving up");
+            platform::end_process(101);
+        }
+        std::fprintf(stderr, "caseloom: %s; reloading the page\n", what.c_str());
+        webkit_web_view_reload(view);
     }
 
     void handle_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
