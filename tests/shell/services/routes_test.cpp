@@ -15,7 +15,7 @@ TEST_F(ShellServicesTest, GrantCheckAndNotFound) {
         {"plugin:os|hostname", R"(reject "Command plugin:os|hostname not allowed by ACL")"},
         {"Plugin:event|listen", R"(reject "Command Plugin:event|listen not found")"},
         // granted, but no service has it
-        {"plugin:fs|exists", R"(reject "Command plugin:fs|exists not found")"},
+        {"plugin:fs|scope-app-index", R"(reject "Command plugin:fs|scope-app-index not found")"},
         {"get_os_username", R"(resolve "me")"},
         {"xplugin:event|listen", R"(reject "Command xplugin:event|listen not found")"},
     };
