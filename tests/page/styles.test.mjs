@@ -2,6 +2,7 @@
 // status line and error box.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
+import { isDeepStrictEqual } from "node:util";
 import { close_page, installation, page_suite, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
 import { decode, near, pixel } from "./support/png.mjs";
 import { KEY } from "./support/webdriver.mjs";
@@ -52,33 +53,46 @@ async function assert_style(page, selector, expected) {
 const TRACK = [51, 51, 51];
 const WHITE = [255, 255, 255];
 
-// The list's scrollbar as drawn, read from screenshots: the width it takes from the list, and the
-// colours of one pixel row across it near the top (through the thumb, at the list's top) and of
-// one near the bottom (the track alone); colours within 2 of an expected one count as it. WebKit
-// may draw the bar a moment after the list, so this waits up to 3 s for the expected picture.
-async function assert_scrollbar(page, selector, thumb) {
-    const expected = {
-        bar_width: 8,
-        across_thumb: [TRACK, TRACK, thumb, thumb, thumb, thumb, TRACK, TRACK],
-        below_thumb: Array(8).fill(TRACK),
-    };
+// Asserts that `read()` comes to give `expected` within 3 s: WebKit may paint a moment after the
+// change that a test made (a list's scrollbar, a focus ring).
+async function assert_drawn(read, expected) {
     const until = Date.now() + 3000;
     for (;;) {
-        const box = await page.$eval(selector, (wrapper) => ({ ...wrapper.getBoundingClientRect().toJSON(), bar: wrapper.offsetWidth - wrapper.clientWidth }));
-        const image = decode(await page.screenshot());
-        const row = (y) =>
-            Array.from({ length: 8 }, (_, i) => {
-                const seen = pixel(image, Math.floor(box.right) - 8 + i, y);
-                return [TRACK, thumb].find((colour) => near(seen, colour)) ?? seen;
-            });
-        const drawn = { bar_width: box.bar, across_thumb: row(box.y + 20), below_thumb: row(box.bottom - 10) };
-        if (Date.now() > until) return assert.deepEqual(drawn, expected);
-        try {
-            return assert.deepEqual(drawn, expected);
-        } catch {
-            await page.waitForTimeout(50);
-        }
+        const seen = await read();
+        if (isDeepStrictEqual(seen, expected) || Date.now() > until) return assert.deepEqual(seen, expected);
+        await new Promise((resolve) => setTimeout(resolve, 50));
     }
+}
+
+// Reads a screenshot's pixels at `points`, each as the one of `colours` within 2 of it, or as it is.
+async function colours_at(page, points, colours) {
+    const image = decode(await page.screenshot());
+    return points.map(([x, y]) => {
+        const seen = pixel(image, x, y);
+        return colours.find((colour) => near(seen, colour)) ?? seen;
+    });
+}
+
+// The list's scrollbar as drawn: the width it takes from the list, and the colours of one pixel
+// row across it near the top (through the thumb, at the list's top) and of one near the bottom
+// (the track alone).
+async function assert_scrollbar(page, selector, thumb) {
+    await assert_drawn(
+        async () => {
+            const box = await page.$eval(selector, (wrapper) => ({ ...wrapper.getBoundingClientRect().toJSON(), bar: wrapper.offsetWidth - wrapper.clientWidth }));
+            const row = (y) => Array.from({ length: 8 }, (_, i) => [Math.floor(box.right) - 8 + i, y]);
+            const [across_thumb, below_thumb] = await Promise.all([
+                colours_at(page, row(box.y + 20), [TRACK, thumb]),
+                colours_at(page, row(box.bottom - 10), [TRACK, thumb]),
+            ]);
+            return { bar_width: box.bar, across_thumb, below_thumb };
+        },
+        {
+            bar_width: 8,
+            across_thumb: [TRACK, TRACK, thumb, thumb, thumb, thumb, TRACK, TRACK],
+            below_thumb: Array(8).fill(TRACK),
+        },
+    );
 }
 
 describe("document", () => {
@@ -238,9 +252,9 @@ describe("sections", () => {
     for (const { name, selector, colour } of focus_cases) {
         test(`keyboard focus on ${name} shows as a ring inside it`, async () => {
             const { page } = await open_listed(FIVE_OF_EACH.filter(({ launch_type }) => launch_type !== "CFClient"));
+            // Two pixels in from the middle of each side.
             const edges = async () => {
                 const box = await page.$eval(selector, (header) => header.getBoundingClientRect().toJSON());
-                const image = decode(await page.screenshot());
                 const [middle_x, middle_y] = [box.x + box.width / 2, box.y + box.height / 2];
                 const points = [
                     [box.x + 1, middle_y],
@@ -248,17 +262,14 @@ describe("sections", () => {
                     [middle_x, box.y + 1],
                     [middle_x, box.bottom - 2],
                 ];
-                return points.map(([x, y]) => {
-                    const seen = pixel(image, x, y);
-                    return [WHITE, colour].find((expected) => near(seen, expected)) ?? seen;
-                });
+                return colours_at(page, points, [WHITE, colour]);
             };
             assert.deepEqual(await edges(), Array(4).fill(colour), "no ring before the focus");
             for (let presses = 0; presses < 12 && !(await page.$eval(selector, (header) => header === document.activeElement)); presses++) {
                 await page.press(KEY.TAB);
             }
             assert.equal(await page.$eval(selector, (header) => header.matches(":focus-visible")), true);
-            assert.deepEqual(await edges(), Array(4).fill(WHITE));
+            await assert_drawn(edges, Array(4).fill(WHITE));
             await assert_style(page, selector, { outlineStyle: "solid", outlineWidth: "2px", outlineColor: "rgb(255, 255, 255)", outlineOffset: "-2px" });
             await close_page(page);
         });
