@@ -204,12 +204,16 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(len(self.read(launches).splitlines()), 1, self.read(launches))
         self.close()
 
-    def test_a_killed_web_process_brings_the_page_back_with_its_list(self):
+    def start_and_kill_the_web_process(self):
+        """Starts the program, kills its web process once the list shows, and waits until the
+        reloaded page has scanned again."""
         self.start()
         self.screen_reads("program-before-web-process-death", "Launch Zantrel R26", PROMPT)
         os.kill(self.web_process(), signal.SIGKILL)
-        # The reloaded page scans again.
         wait_for(lambda: self.scans() == 2, START_TIMEOUT, "the page to scan again")
+
+    def test_a_killed_web_process_brings_the_page_back_with_its_list(self):
+        self.start_and_kill_the_web_process()
         self.assertIn("crashed; reloading the page", self.running.stderr())
         lines = self.screen_reads("program-after-web-process-death", "Launch Zantrel R26",
                                   "Choose Crewfarm Server Version:", PROMPT)
@@ -220,10 +224,7 @@ class ProgramTest(unittest.TestCase):
         self.close()
 
     def test_a_web_process_that_dies_again_soon_ends_the_program_with_101(self):
-        self.start()
-        self.screen_reads("program-before-web-process-deaths", "Launch Zantrel R26", PROMPT)
-        os.kill(self.web_process(), signal.SIGKILL)
-        wait_for(lambda: self.scans() == 2, START_TIMEOUT, "the page to scan again")
+        self.start_and_kill_the_web_process()
         os.kill(self.web_process(), signal.SIGKILL)
         self.assertEqual(self.running.process.wait(timeout=START_TIMEOUT), 101)
         self.assertRegex(self.running.stderr(),
