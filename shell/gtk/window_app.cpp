@@ -140,7 +140,8 @@ class RunningApp final : public EventSink {
         return nullptr;
     }
 
-    // The page then starts anew, as after a reload of its own.
+    // A dead web process: the page is reloaded and starts anew, as after a reload of its own;
+    // dying again soon after ends the program.
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer app) {
         Page* page = static_cast<RunningApp*>(app)->find_page(view);
