@@ -2,6 +2,7 @@
 #include "platform/result.hpp"
 
 #include "shell/json_text.hpp"
+#include "shell/origin.hpp"
 #include "shell/services/glib_handle.hpp"
 
 #include <glib.h>
@@ -33,16 +34,23 @@ std::string bridge_script(std::string_view key) {
     return text;
 }
 
-result<BridgeMessage> parse_bridge_message(std::string_view text) {
+result<BridgeMessage> read_page_call(std::string_view page_uri, std::string_view text,
+                                     std::string_view key) {
+    if (!is_embedded_origin(page_uri))
+        return std::unexpected("from a page other than the embedded page");
     auto message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return std::unexpected("not a JSON object");
-    const auto key = message.find("key");
+    if (message.is_discarded() || !message.is_object())
+        return std::unexpected("that is not a JSON object");
+    // The key first: a script without it learns nothing more.
+    const auto given_key = message.find("key");
+    if (given_key == message.end() || !given_key->is_string() || *given_key != key)
+        return std::unexpected("without the bridge's key");
     const auto name = message.find("name");
-    if (key == message.end() || !key->is_string()) return std::unexpected("no key");
-    if (name == message.end() || !name->is_string()) return std::unexpected("no command name");
-    BridgeMessage out{key->get<std::string>(), name->get<std::string>(), nlohmann::json()};
+    if (name == message.end() || !name->is_string())
+        return std::unexpected("without a command name");
+    BridgeMessage out{name->get<std::string>(), nlohmann::json()};
     if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-        if (!bytes->is_string()) return std::unexpected("bytes that are not Base64 text");
+        if (!bytes->is_string()) return std::unexpected("whose bytes are not Base64 text");
         gsize length = 0;
         const services::GMemoryPtr<guchar> data(
             g_base64_decode(bytes->get_ref<const std::string&>().c_str(), &length));

@@ -18,13 +18,16 @@ std::string new_bridge_key();
 std::string bridge_script(std::string_view key);
 
 struct BridgeMessage {
-    std::string key;
     std::string name;
     Payload payload;  // the JSON arguments, or the raw bytes
 };
 
-// Reads {"key", "name", "args"} or {"key", "name", "bytes": <Base64>}; missing "args" is null.
-result<BridgeMessage> parse_bridge_message(std::string_view text);
+// Reads the call `text` that the page at `page_uri` posted: {"key", "name", "args"} or
+// {"key", "name", "bytes": <Base64>}, missing "args" being null. Only pages of the embedded origin
+// are answered, in whichever window (the grants decide what each window may call), and only
+// calls that carry `key`. An error completes the sentence "dropped a call …".
+result<BridgeMessage> read_page_call(std::string_view page_uri, std::string_view text,
+                                     std::string_view key);
 
 // {"ok":true|false,"value":<the answer's JSON>}
 std::string reply_text(const Answer& answer);

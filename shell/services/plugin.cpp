@@ -2,6 +2,7 @@
 #include "platform/result.hpp"
 
 #include "shell/scopes.hpp"
+#include "shell/services/fs_plugin.hpp"
 #include "shell/services/opener_plugin.hpp"
 #include "shell/services/os_plugin.hpp"
 #include "shell/services/process_plugin.hpp"
@@ -80,7 +81,7 @@ Plugin dialog_plugin() {
 }
 
 Plugin fs_plugin() {
-    return {"fs", "", nullptr};
+    return {"fs", "", [](const PluginSetup& setup) { return fs_server(setup.grants); }};
 }
 
 Plugin process_plugin() {

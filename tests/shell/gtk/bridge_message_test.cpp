@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <tuple>
+#include <vector>
+
 namespace caseloom::shell::gtk {
 namespace {
 
@@ -15,21 +19,44 @@ TEST(BridgeMessage, KeyIsNewAtEachStartAndBakedIntoTheScript) {
     EXPECT_EQ(script.find("__CASELOOM_IPC_KEY__"), std::string::npos);
 }
 
+constexpr std::string_view page = "caseloom://localhost/index.html";
+
 TEST(BridgeMessage, ReadsJsonArgumentsBytesAndNothing) {
-    auto json = parse_bridge_message(R"({"key":"k","name":"scan","args":{"a":[1]}})").value();
-    EXPECT_EQ(json.key, "k");
+    auto json = read_page_call(page, R"({"key":"k","name":"scan","args":{"a":[1]}})", "k").value();
     EXPECT_EQ(json.name, "scan");
     EXPECT_EQ(std::get<nlohmann::json>(json.payload), nlohmann::json({{"a", {1}}}));
 
-    auto bytes = parse_bridge_message(R"({"key":"k","name":"b","bytes":"AP8B"})").value();
+    auto bytes = read_page_call(page, R"({"key":"k","name":"b","bytes":"AP8B"})", "k").value();
     EXPECT_EQ(std::get<Bytes>(bytes.payload), (Bytes{0x00, 0xff, 0x01}));
 
-    auto none = parse_bridge_message(R"({"key":"k","name":"n"})").value();
+    auto none = read_page_call(page, R"({"key":"k","name":"n"})", "k").value();
     EXPECT_TRUE(std::get<nlohmann::json>(none.payload).is_null());
+}
 
-    for (const char* bad :
-         {"", "[]", R"({"name":"n"})", R"({"key":"k"})", R"({"key":1,"name":"n"})"})
-        EXPECT_FALSE(parse_bridge_message(bad)) << bad;
+// Each refusal says what is wrong with the call ("dropped a call …").
+TEST(BridgeMessage, DroppedCallsSayWhy) {
+    const std::vector<std::tuple<std::string_view, std::string_view, std::string_view>> cases = {
+        {"https://example.com/", R"({"key":"k","name":"n"})",
+         "from a page other than the embedded page"},
+        {"caseloom://localhostx/", R"({"key":"k","name":"n"})",
+         "from a page other than the embedded page"},
+        {"", R"({"key":"k","name":"n"})", "from a page other than the embedded page"},
+        {page, "", "that is not a JSON object"},
+        {page, "[]", "that is not a JSON object"},
+        {page, R"({"name":"n"})", "without the bridge's key"},
+        {page, R"({"key":"other","name":"n"})", "without the bridge's key"},
+        {page, R"({"key":1,"name":"n"})", "without the bridge's key"},
+        // Without the key, a missing name is not told apart.
+        {page, R"({"args":{}})", "without the bridge's key"},
+        {page, R"({"key":"k"})", "without a command name"},
+        {page, R"({"key":"k","name":7,"args":{}})", "without a command name"},
+        {page, R"({"key":"k","name":"n","bytes":5})", "whose bytes are not Base64 text"},
+    };
+    for (const auto& [uri, text, why] : cases) {
+        const auto read = read_page_call(uri, text, "k");
+        ASSERT_FALSE(read) << uri << " " << text;
+        EXPECT_EQ(read.error(), why) << uri << " " << text;
+    }
 }
 
 TEST(BridgeMessage, RepliesAndEventScripts) {
