@@ -40,7 +40,7 @@ result<ScopedCommand> resolve_scoped_command(const CommandScopes& scopes, std::s
 result<void> check_open_url(const CommandScopes& scopes, std::string_view url);
 
 // The shell plug-in's `open`: `target` must match the configured pattern anchored at both ends
-// (a regular expression, as in the plug-in's "open" setting).
+// (a regular expression, as in the plug-in's "open" setting, read by RegexPattern).
 bool is_open_target_allowed(std::string_view pattern, std::string_view target);
 
 }  // namespace caseloom::shell
