@@ -1,6 +1,7 @@
 #include "shell/gtk/bridge_message.hpp"
 #include "platform/result.hpp"
 
+#include "shell/json_read.hpp"
 #include "shell/json_text.hpp"
 #include "shell/services/glib_handle.hpp"
 
@@ -34,8 +35,10 @@ std::string bridge_script(std::string_view key) {
 }
 
 result<BridgeMessage> parse_bridge_message(std::string_view text) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return std::unexpected("not a JSON object");
+    auto read = json::read(text);
+    if (!read) return std::unexpected("not JSON text: " + read.error());
+    nlohmann::json& message = *read;
+    if (!message.is_object()) return std::unexpected(std::string("not a JSON object"));
     const auto key = message.find("key");
     const auto name = message.find("name");
     if (key == message.end() || !key->is_string()) return std::unexpected("no key");
@@ -51,6 +54,11 @@ result<BridgeMessage> parse_bridge_message(std::string_view text) {
         out.payload = std::move(*args);
     }
     return out;
+}
+
+Answer unreadable_call_answer(std::string_view why) {
+    return {Answer::Kind::reject,
+            json::quote("the shell could not read the call: " + std::string(why))};
 }
 
 std::string reply_text(const Answer& answer) {

@@ -24,7 +24,12 @@ struct BridgeMessage {
 };
 
 // Reads {"key", "name", "args"} or {"key", "name", "bytes": <Base64>}; missing "args" is null.
+// Fails naming what is wrong: text that is not JSON (the parser's message; a lone surrogate
+// escape is one), nesting beyond the bound of json::read, no key, no command name, …
 result<BridgeMessage> parse_bridge_message(std::string_view text);
+
+// The answer to a call that could not be read: a rejection naming why.
+Answer unreadable_call_answer(std::string_view why);
 
 // {"ok":true|false,"value":<the answer's JSON>}
 std::string reply_text(const Answer& answer);

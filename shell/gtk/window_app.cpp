@@ -147,7 +147,16 @@ class RunningApp final : public EventSink {
         }
         const GCharPtr text(jsc_value_to_string(value));
         auto message = parse_bridge_message(text ? text.get() : "");
-        if (!message || message->key != key_) {
+        if (!message) {
+            // Nothing of it can be trusted, the key included; the page learns why only.
+            std::fprintf(stderr, "caseloom: could not read a call: %s\n", message.error().c_str());
+            const GObjectPtr<JSCValue> rejection(
+                jsc_value_new_string(jsc_value_get_context(value),
+                                     reply_text(unreadable_call_answer(message.error())).c_str()));
+            webkit_script_message_reply_return_value(reply, rejection.get());
+            return;
+        }
+        if (message->key != key_) {
             std::fprintf(stderr, "caseloom: dropped a call without the bridge's key\n");
             return;
         }

@@ -32,6 +32,41 @@ TEST(BridgeMessage, ReadsJsonArgumentsBytesAndNothing) {
         EXPECT_FALSE(parse_bridge_message(bad)) << bad;
 }
 
+TEST(BridgeMessage, NamesWhyACallCannotBeRead) {
+    const std::string deep = R"({"key":"k","name":"plugin:event|emit","args":{"payload":)" +
+                             std::string(55000, '[') + std::string(55000, ']') + "}}";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        // What JSON.stringify writes for a lone surrogate anywhere in the arguments.
+        {R"({"key":"k","name":"n","args":{"targetPath":"/tmp/\ud800x"}})",
+         "not JSON text: parse error at line 1, column 56: syntax error while parsing value - "
+         "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last "
+         "read: '\"/tmp/\\ud800x'"},
+        {R"({"key":"k","name":"n","args":["\udc00"]})",
+         "not JSON text: parse error at line 1, column 37: syntax error while parsing value - "
+         "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF; last read: "
+         "'\"\\udc00'"},
+        {deep, "not JSON text: nested deeper than 1024 levels"},
+        {"[]", "not a JSON object"},
+        {R"({"key":"k"})", "no command name"},
+        {R"({"name":"n"})", "no key"},
+    };
+    for (const auto& c : cases) {
+        const auto message = parse_bridge_message(c.text);
+        ASSERT_FALSE(message.has_value()) << c.text.substr(0, 60);
+        EXPECT_EQ(message.error(), c.error);
+    }
+    // A surrogate pair is one character, read as such.
+    const auto pair = parse_bridge_message(R"({"key":"k","name":"n","args":"\ud83d\ude00"})");
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(std::get<nlohmann::json>(pair->payload), "\xf0\x9f\x98\x80");
+    // The page's call is rejected with the reason, not dropped.
+    EXPECT_EQ(reply_text(unreadable_call_answer("no command name")),
+              R"({"ok":false,"value":"the shell could not read the call: no command name"})");
+}
+
 TEST(BridgeMessage, RepliesAndEventScripts) {
     EXPECT_EQ(reply_text({Answer::Kind::resolve, R"({"a":1})"}), R"({"ok":true,"value":{"a":1}})");
     EXPECT_EQ(reply_text({Answer::Kind::reject, R"("Command x not found")"}),
