@@ -3,6 +3,7 @@
 
 #include "shell/command_name.hpp"
 #include "shell/regex_pattern.hpp"
+#include "shell/url_pattern.hpp"
 
 #include <algorithm>
 
@@ -38,8 +39,7 @@ const nlohmann::json* find_value(const CommandScopes& scopes,
 bool url_matches(const nlohmann::json& value, std::string_view url) {
     const auto member = value.find("url");
     if (member == value.end() || !member->is_string()) return false;
-    const auto pattern = GlobPattern::compile(member->get_ref<const std::string&>());
-    return pattern && pattern->matches(url);
+    return url_matches_pattern(member->get_ref<const std::string&>(), url);
 }
 
 }  // namespace
