@@ -38,8 +38,9 @@ result<nlohmann::json> read(std::string_view text) {
     }
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        // The message without the library's "[json.exception.parse_error.101] " tag.
+    } catch (const nlohmann::json::exception& error) {
+        // A parse error, or a number beyond a double's range ("1e400"); the message without
+        // the library's "[json.exception.parse_error.101] " tag.
         const std::string_view message = error.what();
         const std::size_t tag_end = message.find("] ");
         return std::unexpected(

@@ -36,6 +36,7 @@ TEST(JsonRead, NamesWhatIsWrong) {
         {"[1] x",
          "parse error at line 1, column 5: syntax error while parsing value - invalid literal; "
          "last read: '1] x'; expected end of input"},
+        {"[1e400]", "number overflow parsing '1e400'"},
     };
     for (const auto& c : cases) {
         const auto read = shell::json::read(c.text);
