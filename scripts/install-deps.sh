@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick tesseract-ocr
   chromium nodejs python3 python3-pil dbus-x11
   webkit2gtk-driver
+  clang-16 libclang-rt-16-dev llvm-16
 )
 
 missing=()

@@ -162,8 +162,18 @@ class RunningApp final : public EventSink {
         const char* uri = webkit_web_view_get_uri(view);
         const GCharPtr text(jsc_value_to_string(value));
         auto message = read_page_call(page && uri ? uri : "", text ? text.get() : "", key_);
+        if (!message && message.error().fate == UnroutedCall::Fate::dropped) {
+            std::fprintf(stderr, "caseloom: dropped a call %s\n", message.error().why.c_str());
+            return;
+        }
         if (!message) {
-            std::fprintf(stderr, "caseloom: dropped a call %s\n", message.error().c_str());
+            // The page learns why, and nothing of the call is routed.
+            std::fprintf(stderr, "caseloom: could not read a call: %s\n",
+                         message.error().why.c_str());
+            const GObjectPtr<JSCValue> rejection(jsc_value_new_string(
+                jsc_value_get_context(value),
+                reply_text(unreadable_call_answer(message.error().why)).c_str()));
+            webkit_script_message_reply_return_value(reply, rejection.get());
             return;
         }
         ReplyPtr pending(new PendingReply{webkit_script_message_reply_ref(reply),

@@ -33,30 +33,59 @@ TEST(BridgeMessage, ReadsJsonArgumentsBytesAndNothing) {
     EXPECT_TRUE(std::get<nlohmann::json>(none.payload).is_null());
 }
 
-// Each refusal says what is wrong with the call ("dropped a call …").
-TEST(BridgeMessage, DroppedCallsSayWhy) {
-    const std::vector<std::tuple<std::string_view, std::string_view, std::string_view>> cases = {
-        {"https://example.com/", R"({"key":"k","name":"n"})",
+// Each refusal says what is wrong with the call: a call that is not the embedded page's own is
+// dropped unanswered, one of the embedded page that cannot be read is rejected naming why.
+TEST(BridgeMessage, UnroutedCallsSayWhy) {
+    using enum UnroutedCall::Fate;
+    const std::string deep = R"({"key":"k","name":"plugin:event|emit","args":{"payload":)" +
+                             std::string(55000, '[') + std::string(55000, ']') + "}}";
+    const struct {
+        std::string_view uri;
+        std::string text;
+        UnroutedCall::Fate fate;
+        std::string why;
+    } cases[] = {
+        {"https://example.com/", R"({"key":"k","name":"n"})", dropped,
          "from a page other than the embedded page"},
-        {"caseloom://localhostx/", R"({"key":"k","name":"n"})",
+        {"caseloom://localhostx/", R"({"key":"k","name":"n"})", dropped,
          "from a page other than the embedded page"},
-        {"", R"({"key":"k","name":"n"})", "from a page other than the embedded page"},
-        {page, "", "that is not a JSON object"},
-        {page, "[]", "that is not a JSON object"},
-        {page, R"({"name":"n"})", "without the bridge's key"},
-        {page, R"({"key":"other","name":"n"})", "without the bridge's key"},
-        {page, R"({"key":1,"name":"n"})", "without the bridge's key"},
+        {"", R"({"key":"k","name":"n"})", dropped, "from a page other than the embedded page"},
+        {page, R"({"name":"n"})", dropped, "without the bridge's key"},
+        {page, R"({"key":"other","name":"n"})", dropped, "without the bridge's key"},
+        {page, R"({"key":1,"name":"n"})", dropped, "without the bridge's key"},
         // Without the key, a missing name is not told apart.
-        {page, R"({"args":{}})", "without the bridge's key"},
-        {page, R"({"key":"k"})", "without a command name"},
-        {page, R"({"key":"k","name":7,"args":{}})", "without a command name"},
-        {page, R"({"key":"k","name":"n","bytes":5})", "whose bytes are not Base64 text"},
+        {page, R"({"args":{}})", dropped, "without the bridge's key"},
+        {page, "", rejected,
+         "not JSON text: parse error at line 1, column 1: syntax error while parsing value - "
+         "unexpected end of input; expected '[', '{', or a literal"},
+        {page, "[]", rejected, "not a JSON object"},
+        // What JSON.stringify writes for a lone surrogate anywhere in the arguments.
+        {page, R"({"key":"k","name":"n","args":{"targetPath":"/tmp/\ud800x"}})", rejected,
+         "not JSON text: parse error at line 1, column 56: syntax error while parsing value - "
+         "invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last "
+         "read: '\"/tmp/\\ud800x'"},
+        {page, R"({"key":"k","name":"n","args":["\udc00"]})", rejected,
+         "not JSON text: parse error at line 1, column 37: syntax error while parsing value - "
+         "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF; last read: "
+         "'\"\\udc00'"},
+        {page, deep, rejected, "not JSON text: nested deeper than 1024 levels"},
+        {page, R"({"key":"k"})", rejected, "no command name"},
+        {page, R"({"key":"k","name":7,"args":{}})", rejected, "no command name"},
+        {page, R"({"key":"k","name":"n","bytes":5})", rejected, "bytes that are not Base64 text"},
     };
-    for (const auto& [uri, text, why] : cases) {
-        const auto read = read_page_call(uri, text, "k");
-        ASSERT_FALSE(read) << uri << " " << text;
-        EXPECT_EQ(read.error(), why) << uri << " " << text;
+    for (const auto& c : cases) {
+        const auto read = read_page_call(c.uri, c.text, "k");
+        ASSERT_FALSE(read) << c.uri << " " << c.text.substr(0, 60);
+        EXPECT_EQ(read.error().fate, c.fate) << c.uri << " " << c.text.substr(0, 60);
+        EXPECT_EQ(read.error().why, c.why) << c.uri << " " << c.text.substr(0, 60);
     }
+    // A surrogate pair is one character, read as such.
+    const auto pair = read_page_call(page, R"({"key":"k","name":"n","args":"\ud83d\ude00"})", "k");
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(std::get<nlohmann::json>(pair->payload), "\xf0\x9f\x98\x80");
+    // A rejected call is answered with the reason.
+    EXPECT_EQ(reply_text(unreadable_call_answer("no command name")),
+              R"({"ok":false,"value":"the shell could not read the call: no command name"})");
 }
 
 TEST(BridgeMessage, RepliesAndEventScripts) {
