@@ -18,13 +18,15 @@ def nested(depth):
 
 class Hardening(unittest.TestCase):
     def test_a_long_open_target_is_matched_without_running_out_of_stack(self):
-        refused = "/nonexistent/" + "a" * 25000 + "\n"
+        # About 25,000 characters overflowed the window's main thread; the harness's took more.
+        long_name = "/nonexistent/" + "a" * 100000
+        refused = long_name + "\n"
         run = invoke("plugin:shell|open", json.dumps({"path": refused}))
         self.assertEqual(run.stdout, "reject " + json.dumps(
             "Not allowed to open " + refused + ": it does not match the open pattern") + "\n")
         self.assertEqual(run.returncode, 1)
         # Allowed by the pattern; opening a name that long then fails on its own.
-        run = invoke("plugin:shell|open", json.dumps({"path": "/nonexistent/" + "a" * 25000}))
+        run = invoke("plugin:shell|open", json.dumps({"path": long_name}))
         self.assertIn(run.returncode, (0, 1), run.stderr)
         self.assertRegex(run.stdout, r"^(resolve|reject) [^\n]*\n$")
 
