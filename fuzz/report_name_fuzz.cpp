@@ -1,9 +1,12 @@
 // The stamped name of the bug report for any local date and time the conversion can give (any
-// year, the fields within their ranges), and the ordinal day of any number.
+// year, the fields within their ranges) and for any file time in whole seconds, and the ordinal
+// day of any number.
 #include "fuzz_input.hpp"
 #include "platform/local_time.hpp"
 #include "src/report_name.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::snprintf(stamp, sizeof stamp, " %04d - %02d%02d).txt", year, local.hour, local.minute);
         fuzz::require(name.ends_with(stamp));
     }
+    std::int64_t seconds = take_u32(data, size);
+    seconds = seconds << 32 | take_u32(data, size);
+    if (const auto converted =
+            platform::to_local(std::chrono::sys_seconds(std::chrono::seconds(seconds))))
+        fuzz::require(timestamped_report_name(*converted).starts_with("_BugReport ("));
     const std::string ordinal = day_with_ordinal(day);
     fuzz::require(ordinal.starts_with(std::to_string(day)) &&
                   ordinal.size() == std::to_string(day).size() + 2);
