@@ -14,12 +14,13 @@ constexpr std::size_t working_buffer_size = 4096;
 
 using Decoder = platform::Handle<BrotliDecoderState*, BrotliDecoderDestroyInstance>;
 
-std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stream) {
+std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> stream,
+                                                    std::size_t size) {
     const Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
 
     std::vector<std::uint8_t> out;
-    out.reserve(stream.size());
+    out.reserve(size);
     std::array<std::uint8_t, working_buffer_size> chunk;
     std::size_t consumed = 0;
     while (true) {
@@ -63,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> lookup_asset(const AssetTable& table,
                                                       std::string_view key) {
     const AssetEntry* entry = find_asset(table, key);
     if (!entry) return std::nullopt;
-    return decompress(entry->value);
+    return decompress(entry->value, entry->size);
 }
 
 std::string asset_key(std::string_view path) {
