@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   xvfb xauth x11-utils xdotool imagemagick tesseract-ocr
   chromium nodejs python3 python3-pil dbus-x11
+  libegl-dev libxext-dev libxdamage-dev
 )
 
 missing=()
