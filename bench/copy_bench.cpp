@@ -1,38 +1,45 @@
-// The folder copy of the collection against a plain `cp -r` of the same tree, in the same run.
+// The folder copy of the collection against a plain `cp -r` of the same tree, one regime at a
+// time, the two sides taking turns (in an order reversed every other round):
 //
-// The tree holds 2,000 files in 3 levels of nested folders: 1,988 log files of 1 to 64 KiB and
-// 12 large dumps of 24 MiB, about 350 MiB in all. Each iteration copies into a fresh destination;
-// removing it, and writing back the previous copy's dirty pages, happen outside the timing.
+//   copy_bench [ROUNDS]      (default 9)
+//
+// The regimes: 2,000 small files of 1 to 64 KiB; 6 large files of 64 MiB; 20,000 tiny files of
+// 16 to 256 bytes; each in nested folders of 10 files. Each copy goes into a fresh destination;
+// removing the last one, and writing back its dirty pages, happen outside the timing. Prints per
+// regime and side the median and the spread (lowest–highest) of the copy's time, the ratio of
+// the medians (`cp -r` / ours: above 1 when ours is faster) and the machine's load.
 #include "src/folder_copy.hpp"
 
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int file_count = 2000;
-constexpr int large_count = 12;
-constexpr std::size_t large_size = 24u << 20;
+struct Regime {
+    const char* name;
+    int file_count;
+    std::size_t smallest;
+    std::size_t largest;
+};
 
-fs::path& root() {
-    static fs::path instance;
-    return instance;
-}
-fs::path source() {
-    return root() / "source";
-}
-fs::path destination() {
-    return root() / "copy";
-}
+constexpr Regime regimes[] = {
+    {"2,000 small files", 2000, 1024, 64 * 1024},
+    {"6 large files", 6, 64u << 20, 64u << 20},
+    {"20,000 tiny files", 20000, 16, 256},
+};
 
 void write_file(const fs::path& path, std::size_t size, std::mt19937_64& random) {
     std::string content(size, '\0');
@@ -43,70 +50,85 @@ void write_file(const fs::path& path, std::size_t size, std::mt19937_64& random)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-std::uintmax_t build_tree() {
-    std::string pattern = (fs::temp_directory_path() / "caseloom-copy-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    root() = pattern;
+// 10 files a folder, the folders nested three deep (10 at the top, 10 below each, and so on).
+std::uintmax_t build_tree(const fs::path& source, const Regime& regime) {
     std::mt19937_64 random(42);
-    std::uniform_int_distribution<std::size_t> small_size(1024, 64 * 1024);
+    std::uniform_int_distribution<std::size_t> size(regime.smallest, regime.largest);
     std::uintmax_t total = 0;
-    for (int i = 0; i < file_count; ++i) {
-        // 10 top folders, 5 below each, 4 below those: 200 leaf folders of 10 files.
-        const fs::path folder = source() / ("day-" + std::to_string(i % 10)) /
-                                ("session-" + std::to_string(i / 10 % 5)) /
-                                ("part-" + std::to_string(i / 50 % 4));
-        fs::create_directories(folder);
-        const bool large =
-            i % (file_count / large_count) == 0 && i / (file_count / large_count) < large_count;
-        const std::size_t size = large ? large_size : small_size(random);
-        write_file(folder / ((large ? "dump-" : "render-") + std::to_string(i) + ".log"), size,
-                   random);
-        total += size;
+    for (int i = 0; i < regime.file_count; ++i) {
+        const int folder = i / 10;
+        const fs::path place = source / ("day-" + std::to_string(folder % 10)) /
+                               ("session-" + std::to_string(folder / 10 % 10)) /
+                               ("part-" + std::to_string(folder / 100));
+        fs::create_directories(place);
+        const std::size_t bytes = size(random);
+        write_file(place / ("render-" + std::to_string(i) + ".log"), bytes, random);
+        total += bytes;
     }
     return total;
 }
 
-// Outside the timing: no copy left over, and no dirty pages of the last one still being written.
-void fresh_destination() {
-    fs::remove_all(destination());
-    ::sync();
+double seconds_of(const std::function<bool()>& copy, const fs::path& destination) {
+    fs::remove_all(destination);
+    ::sync();  // no dirty pages of the last copy still being written
+    const auto start = std::chrono::steady_clock::now();
+    if (!copy()) {
+        std::fprintf(stderr, "copy_bench: a copy failed\n");
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_copy_dir_recursive(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        fresh_destination();
-        state.ResumeTiming();
-        const auto copied = caseloom::copy_dir_recursive(source(), destination());
-        if (!copied) state.SkipWithError(copied.error().c_str());
-    }
-}
-
-void BM_cp_r(benchmark::State& state) {
-    const std::string command =
-        "cp -r '" + source().string() + "' '" + destination().string() + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fresh_destination();
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("cp -r failed");
-    }
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::uintmax_t bytes = build_tree();
-    for (auto* bench : {benchmark::RegisterBenchmark("copy_dir_recursive", BM_copy_dir_recursive),
-                        benchmark::RegisterBenchmark("cp -r", BM_cp_r)}) {
-        bench->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3)->UseRealTime();
-        bench->ReportAggregatesOnly(true);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    std::string pattern = (fs::temp_directory_path() / "caseloom-copy-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    const fs::path root = pattern;
+    const fs::path source = root / "source";
+    const fs::path destination = root / "copy";
+    const std::string cp_command = "cp -r '" + source.string() + "' '" + destination.string() + "'";
+    const std::function<bool()> ours = [&] {
+        return caseloom::copy_dir_recursive(source, destination).has_value();
+    };
+    const std::function<bool()> cp = [&] { return std::system(cp_command.c_str()) == 0; };
+
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("%d interleaved rounds a regime; load average %.2f at the start\n", rounds,
+                load[0]);
+    std::printf("%-18s %-6s %12s %17s %7s\n", "regime", "side", "median (ms)", "spread (ms)",
+                "cp/ours");
+    for (const Regime& regime : regimes) {
+        fs::remove_all(source);
+        const std::uintmax_t bytes = build_tree(source, regime);
+        seconds_of(ours, destination);  // warm both sides once
+        seconds_of(cp, destination);
+        std::vector<double> times[2];
+        for (int round = 0; round < rounds; ++round) {
+            const bool cp_first = round % 2;
+            times[cp_first ? 1 : 0].push_back(seconds_of(cp_first ? cp : ours, destination));
+            times[cp_first ? 0 : 1].push_back(seconds_of(cp_first ? ours : cp, destination));
+        }
+        const char* sides[] = {"ours", "cp -r"};
+        for (int side = 0; side < 2; ++side) {
+            const auto [lowest, highest] = std::ranges::minmax(times[side]);
+            std::printf("%-18s %-6s %12.1f %8.1f–%-8.1f", regime.name, sides[side],
+                        median(times[side]) * 1000, lowest * 1000, highest * 1000);
+            if (side == 1) std::printf(" %7.2f", median(times[1]) / median(times[0]));
+            std::printf("\n");
+        }
+        std::printf("%-18s %llu MiB\n", "", static_cast<unsigned long long>(bytes >> 20));
     }
-    benchmark::AddCustomContext(
-        "tree", std::to_string(file_count) + " files, " + std::to_string(bytes >> 20) + " MiB");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fs::remove_all(root());
+    getloadavg(load, 3);
+    std::printf("load average %.2f at the end\n", load[0]);
+    fs::remove_all(root);
     return 0;
 }

@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
-"""Time from the process's start until the window shows what a person waits for, in one run:
+"""Time from the process's start until the window shows what a person waits for, and from a
+click until the screen answers, in one interleaved run:
 
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/list_shown_bench.py BUILD_DIR [RUNS]
 
-  - bare:     a bare WebKitGTK window (bench/startup) shows its page with the answer of its one
-              bridge call;
-  - program:  the shipped program on the demo sandbox shows the list of installations (after its
-              event listen and its scan, two calls).
-Each kind's finished screen is taken once from a warm-up start; the timed starts then poll the
-window's pixels (bench/list_shown/window_match) until it shows that screen. The first line on
-standard output (the bare window's "answered", the program's first scan trace) is timed too: it
-is what bench/startup_bench.py measures. Prints the medians and the ratios against the bare
-window."""
+  - bare:        a bare WebKitGTK window (bench/startup) shows its page with the answer of its
+                 one bridge call;
+  - program:     the shipped program on the demo sandbox shows the list of installations (after
+                 its event listen and its scan, two calls);
+  - composited:  the same program with its rendering policy undone (bench/list_shown's preloaded
+                 keep_acceleration): WebKit composites as it chooses by itself. On a machine
+                 without a GPU this is the other side of the policy; where a GPU renders, both
+                 program kinds run alike.
+For the program kinds, each run then clicks the header of the Crewfarm Server section and times
+the first change of the screen and the moment it shows the opened section (settled).
+
+Each kind's finished screens are taken once from a warm-up start; the timed starts then watch
+the window (bench/list_shown/window_match: Damage reports, XShm reads) until it shows that
+screen. The kinds take turns within each round, in an order reversed every other round. Prints
+the median and the spread (lowest–highest) of each, the ratios of the medians against the bare
+window, the watcher's CPU time and the machine's load."""
 import os
 import shutil
 import statistics
@@ -20,16 +28,19 @@ import sys
 import tempfile
 import time
 
+BUILD = os.path.abspath(sys.argv[1])
+os.environ.setdefault("CASELOOM_BUILD_DIR", BUILD)  # where the screens read by OCR are kept
 sys.dont_write_bytecode = True  # the helpers come from the source tree
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-from e2e_support import make_demo_sandbox  # noqa: E402
-from startup_bench import descendants  # noqa: E402  (it reads the same BUILD_DIR [RUNS])
+from e2e_support import find_words, make_demo_sandbox, read_words  # noqa: E402
+from startup_bench import descendants, spread  # noqa: E402  (it reads the same BUILD_DIR [RUNS])
 
-BUILD = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 WATCHER = os.path.join(BUILD, "bench", "list_shown", "window_match")
+KEEP_ACCELERATION = os.path.join(BUILD, "bench", "list_shown", "libkeep_acceleration.so")
 SETTLE = 3  # seconds a warm-up start is given before its screen is taken as the finished one
+HEADER = "Choose Crewfarm Server Version:"  # the header clicked, closed at start
 
 
 def kill_all(process):
@@ -39,77 +50,128 @@ def kill_all(process):
     process.wait()
 
 
-def has_line(out, marker):
-    """Whether `out` holds a line that starts with `marker`."""
-    out.seek(0)
-    return any(line.startswith(marker) for line in out)
+def watch(title, reference):
+    watcher = subprocess.Popen([WATCHER, title, reference, "60"], stdout=subprocess.PIPE,
+                               text=True)
+    time.sleep(0.2)  # the watcher is looking before anything happens
+    return watcher
 
 
-def start_once(kind, reference, env):
-    """Seconds from spawning until the first marked stdout line and until the finished screen."""
-    command, marker, title = kind
-    with tempfile.TemporaryFile("w+") as out:
-        watcher = subprocess.Popen([WATCHER, title, reference, "60"], stdout=subprocess.PIPE,
-                                   text=True)
-        time.sleep(0.2)  # the watcher is polling before the program starts
-        started = time.monotonic()
-        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.DEVNULL)
-        line_seen = None
-        while watcher.poll() is None and time.monotonic() - started < 60:
-            if line_seen is None and has_line(out, marker):
-                line_seen = time.monotonic() - started
-            time.sleep(0.002)
-        shown_at = watcher.stdout.read().strip()
-        if line_seen is None and has_line(out, marker):
-            line_seen = time.monotonic() - started  # late: the screen won the race by a poll
-        kill_all(process)
-    if watcher.returncode != 0 or line_seen is None:
-        raise SystemExit(f"{command[0]} never showed its finished screen")
-    return line_seen, float(shown_at) - started
+def watched(watcher, what):
+    """The first change, the moment the reference showed, the watcher's CPU seconds."""
+    out = watcher.communicate()[0].split()
+    if watcher.returncode != 0:
+        raise SystemExit(f"{what} never showed its finished screen")
+    return tuple(float(value) for value in out)
 
 
-def take_reference(kind, path, env, must_read):
+def click_at(point):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1"],
+                   check=True)
+
+
+def window_box(title):
+    """The window's screen box, for read_words."""
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                            capture_output=True, text=True).stdout.split()[0]
+    shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                           capture_output=True, text=True, check=True).stdout
+    values = dict(line.split("=") for line in shape.split())
+    return {"x": int(values["X"]), "y": int(values["Y"]), "width": int(values["WIDTH"]),
+            "height": int(values["HEIGHT"])}
+
+
+def take_references(name, kind, folder):
     """Starts once, waits for the screen to settle, keeps it as the finished screen and checks
-    that it reads as expected (so the timed starts wait for the list, not for the spinner)."""
-    command, _, title = kind
+    that it reads as expected (so the timed starts wait for the list, not for the spinner); for
+    the program kinds, also the screen after clicking the header, and the header's place."""
+    command, title, env, must_read = kind
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     time.sleep(SETTLE)
-    subprocess.run([WATCHER, "--save", title, path], check=True)
-    kill_all(process)
-    text = subprocess.run(f"convert '{path}' -colorspace Gray -negate -resize 200% png:- | "
-                          "tesseract - - 2>/dev/null", shell=True, capture_output=True,
-                          text=True).stdout
+    finished = os.path.join(folder, f"{name}-finished.ppm")
+    subprocess.run([WATCHER, "--save", title, finished], check=True)
+    lines = read_words(f"bench-{name}", window_box(title))
+    text = " ".join(word for line in lines for word, *_ in line)
     if must_read not in text:
-        raise SystemExit(f"the finished screen of {title} does not read {must_read!r}: {text!r}")
+        raise SystemExit(f"the finished screen of {name} does not read {must_read!r}: {text!r}")
+    references = {"finished": finished}
+    if title == "Caseloom":
+        references["header"] = find_words(lines, HEADER)
+        if references["header"] is None:
+            raise SystemExit(f"{HEADER!r} is not on the screen of {name}: {text!r}")
+        click_at(references["header"])
+        time.sleep(SETTLE)
+        references["opened"] = os.path.join(folder, f"{name}-opened.ppm")
+        subprocess.run([WATCHER, "--save", title, references["opened"]], check=True)
+    kill_all(process)
+    return references
+
+
+def park_pointer():
+    """Away from the window, so that no hover differs between runs."""
+    subprocess.run(["xdotool", "mousemove", "--sync", "1270", "1010"], check=True)
+
+
+def run_once(name, kind, references):
+    """Seconds from spawning until the finished screen; for the program kinds also from the
+    click until the first change and until the opened screen; the watchers' CPU seconds."""
+    command, title, env, _ = kind
+    park_pointer()
+    watcher = watch(title, references["finished"])
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, shown_at, cpu = watched(watcher, name)
+    result = {"shown": shown_at - started, "watcher cpu": cpu}
+    if "opened" in references:
+        # The pointer comes to rest on the header first, so its hover is no part of the timing.
+        subprocess.run(["xdotool", "mousemove", "--sync", *map(str, references["header"])],
+                       check=True)
+        time.sleep(0.5)
+        watcher = watch(title, references["opened"])
+        clicked = time.monotonic()
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        first_change, settled_at, cpu = watched(watcher, f"{name} after the click")
+        result["click → first change"] = first_change - clicked if first_change else 0.0
+        result["click → settled"] = settled_at - clicked
+        result["watcher cpu"] += cpu
+    kill_all(process)
+    return result
 
 
 def main():
     sandbox = tempfile.mkdtemp(prefix="caseloom-bench-")
     env = make_demo_sandbox(sandbox)
+    program = os.path.join(BUILD, "caseloom")
     kinds = {
-        "bare": ([os.path.join(BUILD, "bench", "startup", "bare_webview")], "answered", "bare"),
-        "program": ([os.path.join(BUILD, "caseloom")], "[Debug]", "Caseloom"),
+        "bare": ([os.path.join(BUILD, "bench", "startup", "bare_webview")], "bare", env,
+                 '{"ok":true}'),
+        "program": ([program], "Caseloom", env, "Launch Zantrel 2025"),
+        "composited": ([program], "Caseloom", dict(env, LD_PRELOAD=KEEP_ACCELERATION),
+                       "Launch Zantrel 2025"),
     }
-    expected = {"bare": '{"ok":true}', "program": "Launch Zantrel 2025"}
-    references = {}
-    for name, kind in kinds.items():
-        references[name] = os.path.join(sandbox, f"{name}-finished.ppm")
-        take_reference(kind, references[name], env, expected[name])
+    references = {name: take_references(name, kind, sandbox) for name, kind in kinds.items()}
+    load_before = os.getloadavg()[0]
     results = {name: [] for name in kinds}
-    for _ in range(RUNS):
-        for name, kind in kinds.items():
-            results[name].append(start_once(kind, references[name], env))
+    for round_number in range(RUNS):
+        order = list(kinds.items())
+        if round_number % 2:
+            order.reverse()
+        for name, kind in order:
+            results[name].append(run_once(name, kind, references[name]))
+    load_after = os.getloadavg()[0]
     shutil.rmtree(sandbox, ignore_errors=True)
-    bare_line = statistics.median(line for line, _ in results["bare"])
-    bare_shown = statistics.median(shown for _, shown in results["bare"])
-    print(f"{'':8} {'first stdout line (s)':>22} {'ratio':>6} {'screen shown (s)':>17} "
-          f"{'ratio':>6}")
+
+    bare_shown = statistics.median(run["shown"] for run in results["bare"])
+    print(f"{RUNS} interleaved runs; load average {load_before:.2f} before, {load_after:.2f} after")
+    print(f"{'':11} {'measure':22} {'median (ms)':>11} {'spread (ms)':>15} {'ratio':>6}")
     for name, runs in results.items():
-        line = statistics.median(line for line, _ in runs)
-        shown = statistics.median(shown for _, shown in runs)
-        print(f"{name:8} {line:22.3f} {line / bare_line:6.2f} {shown:17.3f} "
-              f"{shown / bare_shown:6.2f}")
+        for measure in runs[0]:
+            values = [run[measure] * 1000 for run in runs]
+            median = statistics.median(values)
+            ratio = f"{median / (bare_shown * 1000):6.2f}" if measure == "shown" else ""
+            print(f"{name:11} {measure:22} {median:11.1f} {spread(values):>15} {ratio:>6}")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""Start-up time and peak memory of the program next to a bare WebKitGTK window, in one run.
+"""Start-up time and settled memory of the program next to a bare WebKitGTK window, in one
+interleaved run:
 
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/startup_bench.py BUILD_DIR [RUNS]
 
 Measured for each start, from the process's start:
   - bare:     a bare WebKitGTK window; its page's one bridge call arrives (bench/startup);
-  - shell:    the program's start-up (context thread, plug-ins, window, bridge) around the same
-              one-call page; the call arrives at the command handler;
-  - program:  the shipped program on the demo sandbox; its page's first command (the event
-              listen) has been answered and the page's scan runs (its first output line).
-Peak memory is the sum of VmHWM over the process and its web view processes, read once the
-page has answered. Prints the medians and the ratios against the bare window."""
+  - shell:    the program's start-up (context thread, plug-ins, window, bridge) around a page
+              that makes the same one call; the call arrives at the command handler. The same
+              event as the bare window's; the time until the shipped program's list is on screen
+              is bench/list_shown_bench.py's;
+  - program:  the shipped program on the demo sandbox (memory only), from its scan's output on.
+Memory is that of the whole process tree (the program and its web view processes), once it has
+settled: read every quarter second from one second after the event on, until three readings in
+a row lie within 1 % of each other (at most ten seconds). Both the private memory (private
+pages of every process) and the PSS (shared pages divided among their users) are summed.
+The kinds take turns within each round, in an order reversed every other round. Prints the
+median and the spread (lowest–highest) of each and the ratios of the medians against the bare
+window, and the machine's load."""
 import os
 import statistics
 import subprocess
@@ -31,19 +38,44 @@ def descendants(pid):
     return found
 
 
-def peak_kib(pids):
-    total = 0
-    for pid in pids:
+def spread(values):
+    """The lowest and the highest value, as text."""
+    return f"{min(values):.1f}–{max(values):.1f}"
+
+
+def tree_memory_kib(pid):
+    """Private and proportional (PSS) KiB summed over the process and its descendants."""
+    private = proportional = 0
+    for member in descendants(pid):
         try:
-            with open(f"/proc/{pid}/status") as status:
-                total += next(int(line.split()[1]) for line in status if line.startswith("VmHWM"))
-        except (FileNotFoundError, StopIteration, ProcessLookupError):
+            with open(f"/proc/{member}/smaps_rollup") as rollup:
+                for line in rollup:
+                    name, value = line.split(":", 1)
+                    if name in ("Private_Clean", "Private_Dirty"):
+                        private += int(value.split()[0])
+                    elif name == "Pss":
+                        proportional += int(value.split()[0])
+        except (FileNotFoundError, ProcessLookupError, ValueError):
             pass
-    return total
+    return private, proportional
+
+
+def settled_memory_kib(pid):
+    time.sleep(1)
+    readings = [tree_memory_kib(pid)]
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        readings.append(tree_memory_kib(pid))
+        last = [private for private, _ in readings[-3:]]
+        if len(last) == 3 and max(last) <= min(last) * 1.01:
+            break
+    return readings[-1]
 
 
 def start_once(command, marker, env):
-    """Seconds from spawning to the first stdout line that starts with `marker`, and peak KiB."""
+    """Seconds from spawning to the first stdout line that starts with `marker`, and the tree's
+    settled private and PSS KiB."""
     with tempfile.TemporaryFile("w+") as out:
         started = time.monotonic()
         process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.DEVNULL)
@@ -54,14 +86,14 @@ def start_once(command, marker, env):
                 seen = time.monotonic() - started
                 break
             time.sleep(0.002)
-        time.sleep(0.5)  # let the page settle before reading the peaks
-        memory = peak_kib(descendants(process.pid))
+        private, proportional = settled_memory_kib(process.pid)
         for pid in reversed(descendants(process.pid)):
             subprocess.run(["kill", "-9", str(pid)], stderr=subprocess.DEVNULL)
         process.wait()
     if seen is None:
         raise SystemExit(f"{command[0]} never reached its first command")
-    return seen, memory
+    return {"event (ms)": seen * 1000, "private (MiB)": private / 1024,
+            "PSS (MiB)": proportional / 1024}
 
 
 def main():
@@ -78,20 +110,28 @@ def main():
         "shell": ([os.path.join(BUILD, "bench", "startup", "caseloom_startup_program")], "report "),
         "program": ([os.path.join(BUILD, "caseloom")], "[Debug]"),
     }
-    results = {kind: [] for kind in kinds}
-    for kind, (command, marker) in kinds.items():
+    for command, marker in kinds.values():
         start_once(command, marker, env)  # warm the caches and create the profiles
-    for _ in range(RUNS):
-        for kind, (command, marker) in kinds.items():
+    load_before = os.getloadavg()[0]
+    results = {kind: [] for kind in kinds}
+    for round_number in range(RUNS):
+        order = list(kinds.items())
+        if round_number % 2:
+            order.reverse()
+        for kind, (command, marker) in order:
             results[kind].append(start_once(command, marker, env))
-    bare_time = statistics.median(t for t, _ in results["bare"])
-    bare_memory = statistics.median(m for _, m in results["bare"])
-    print(f"{'':8} {'first command (s)':>18} {'ratio':>6} {'peak memory (MiB)':>18} {'ratio':>6}")
+    load_after = os.getloadavg()[0]
+    print(f"{RUNS} interleaved runs; load average {load_before:.2f} before, {load_after:.2f} after")
+    print(f"{'':8} {'measure':14} {'median':>8} {'spread':>15} {'ratio':>6}")
     for kind, runs in results.items():
-        seconds = statistics.median(t for t, _ in runs)
-        memory = statistics.median(m for _, m in runs)
-        print(f"{kind:8} {seconds:18.3f} {seconds / bare_time:6.2f} {memory / 1024:18.1f} "
-              f"{memory / bare_memory:6.2f}")
+        for measure in runs[0]:
+            if kind == "program" and measure.startswith("event"):
+                continue  # a different event; see bench/list_shown_bench.py
+            values = [run[measure] for run in runs]
+            median = statistics.median(values)
+            bare = statistics.median(run[measure] for run in results["bare"])
+            print(f"{kind:8} {measure:14} {median:8.1f} {spread(values):>15} "
+                  f"{median / bare:6.2f}")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ packages=(
   chromium nodejs python3 python3-pil dbus-x11
   webkit2gtk-driver
   clang-16 libclang-rt-16-dev llvm-16
+  libegl-dev libxext-dev libxdamage-dev
 )
 
 missing=()

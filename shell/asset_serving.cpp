@@ -3,7 +3,7 @@
 #include "platform/utf8.hpp"
 #include "shell/content_type.hpp"
 
-#include <array>
+#include <algorithm>
 #include <optional>
 
 namespace caseloom::shell {
@@ -38,7 +38,8 @@ std::string percent_decode(std::string_view text) {
 // path), one trailing "/" removed, percent-decoded, one leading "/" removed; "index.html" when
 // nothing is left.
 std::string request_path(std::string_view address, std::string_view origin) {
-    address = address.substr(0, address.find_first_of("?#"));
+    address = {address.begin(), std::find_if(address.begin(), address.end(),
+                                             [](char c) { return c == '?' || c == '#'; })};
     std::string_view path = address.starts_with(origin) ? address.substr(origin.size()) : "";
     if (path.ends_with('/')) path.remove_suffix(1);
     std::string decoded = platform::to_valid_utf8(percent_decode(path));
@@ -56,16 +57,15 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 AssetResponse serve_asset(const PageAssets& assets, std::string_view address,
                           std::string_view origin) {
     const std::string path = request_path(address, origin);
-    const std::array candidates = {path, path + ".html", path + "/index.html",
-                                   std::string("index.html")};
+    // Each try's path is spelled out only when the tries before it have missed.
+    const std::pair<std::string_view, std::string_view> tries[] = {
+        {path, ""}, {path, ".html"}, {path, "/index.html"}, {"", "index.html"}};
+    std::string asset_path;
     std::optional<std::vector<std::uint8_t>> body;
-    const std::string* asset_path = nullptr;
-    for (const std::string& candidate : candidates) {
-        body = assets.get(asset_key(candidate));
-        if (body) {
-            asset_path = &candidate;
-            break;
-        }
+    for (const auto& [base, suffix] : tries) {
+        asset_path.assign(base).append(suffix);
+        body = assets.get(asset_key(asset_path));
+        if (body) break;
     }
 
     AssetResponse response;
@@ -76,7 +76,7 @@ AssetResponse serve_asset(const PageAssets& assets, std::string_view address,
         response.body = bytes_of("asset not found: " + path);
         return response;
     }
-    if (asset_path->ends_with(".html")) {
+    if (asset_path.ends_with(".html")) {
         // Documents go out as text; a content-security policy would be inserted here.
         *body = bytes_of(platform::to_valid_utf8(
             std::string_view(reinterpret_cast<const char*>(body->data()), body->size())));

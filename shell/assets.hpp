@@ -15,6 +15,7 @@ namespace caseloom::shell {
 struct AssetEntry {
     std::string_view key;                 // "/" + the file's path, "/" between folders
     std::span<const std::uint8_t> value;  // one Brotli stream; identical files share it
+    std::size_t size = 0;                 // the file's uncompressed length, for the buffer
 };
 
 struct AssetTable {
@@ -30,7 +31,8 @@ struct AssetTable {
 const AssetEntry* find_asset(const AssetTable& table, std::string_view key);
 
 // The decompressed bytes of `key`, or nothing when the key is absent or its value does not
-// decompress. Each call decompresses anew into a buffer of its own.
+// decompress. Each call decompresses anew into a buffer of its own, reserved at the entry's
+// recorded length so that it never grows on the way.
 std::optional<std::vector<std::uint8_t>> lookup_asset(const AssetTable& table,
                                                       std::string_view key);
 

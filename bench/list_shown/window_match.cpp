@@ -1,17 +1,28 @@
-// Watches a window's pixels for the start-up benchmark, polling the X server every few
-// milliseconds (a screenshot tool takes a tenth of a second a shot).
+// Watches a window's pixels for the start-up benchmark. The X server reports each change of the
+// window (the Damage extension), and only then is the window read, through shared memory (XShm),
+// so watching costs a few milliseconds of CPU per change and nothing in between.
 //   window_match --save TITLE OUT.ppm     saves the window's image as it is now
 //   window_match TITLE REFERENCE.ppm [S]  waits (at most S seconds, default 60) until the window
-//                                         shows the reference image, then prints the moment on
-//                                         the monotonic clock, in seconds
+//                                         shows the reference image, then prints three numbers:
+//                                         the moments of the first change it saw and of the
+//                                         change that showed the reference (monotonic clock, in
+//                                         seconds; the first change is 0 when the window showed
+//                                         the reference at first look), and the CPU seconds the
+//                                         watcher used
 // Exit codes: 0 done, 1 no such window or timed out, 2 bad usage.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -59,28 +70,64 @@ int mask_shift(unsigned long mask) {
     return shift;
 }
 
-std::optional<Image> grab(Display* display, Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
-    XImage* shot =
-        XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!shot) return std::nullopt;
-    Image image{shot->width, shot->height, {}};
-    image.rgb.reserve(static_cast<std::size_t>(image.width) * image.height * 3);
-    const int shifts[] = {mask_shift(shot->red_mask), mask_shift(shot->green_mask),
-                          mask_shift(shot->blue_mask)};
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            image.rgb.push_back(static_cast<unsigned char>((pixel & shot->red_mask) >> shifts[0]));
-            image.rgb.push_back(
-                static_cast<unsigned char>((pixel & shot->green_mask) >> shifts[1]));
-            image.rgb.push_back(static_cast<unsigned char>((pixel & shot->blue_mask) >> shifts[2]));
+// One shared-memory image of the window's size, read again on every change.
+class ShmGrabber {
+  public:
+    ShmGrabber(Display* display, Window window) : display_(display), window_(window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes)) return;
+        image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                                 &segment_, attributes.width, attributes.height);
+        if (!image_ || image_->bits_per_pixel != 32) return;
+        segment_.shmid =
+            shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
+        if (segment_.shmid < 0) return;
+        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+        segment_.readOnly = False;
+        attached_ = XShmAttach(display, &segment_);
+        shmctl(segment_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
+    }
+    ~ShmGrabber() {
+        if (attached_) XShmDetach(display_, &segment_);
+        if (segment_.shmaddr) shmdt(segment_.shmaddr);
+        if (image_) {
+            image_->data = nullptr;
+            XDestroyImage(image_);
         }
     }
-    XDestroyImage(shot);
-    return image;
-}
+    ShmGrabber(const ShmGrabber&) = delete;
+    ShmGrabber& operator=(const ShmGrabber&) = delete;
+
+    bool ready() const { return attached_; }
+
+    // The window as RGB, or nothing when it cannot be read (it went away or changed size).
+    std::optional<Image> grab() {
+        if (!attached_ || !XShmGetImage(display_, window_, image_, 0, 0, AllPlanes))
+            return std::nullopt;
+        Image image{image_->width, image_->height, {}};
+        image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+        const int shifts[] = {mask_shift(image_->red_mask), mask_shift(image_->green_mask),
+                              mask_shift(image_->blue_mask)};
+        unsigned char* out = image.rgb.data();
+        for (int y = 0; y < image.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(image_->data + y * image_->bytes_per_line);
+            for (int x = 0; x < image.width; ++x) {
+                *out++ = static_cast<unsigned char>((row[x] & image_->red_mask) >> shifts[0]);
+                *out++ = static_cast<unsigned char>((row[x] & image_->green_mask) >> shifts[1]);
+                *out++ = static_cast<unsigned char>((row[x] & image_->blue_mask) >> shifts[2]);
+            }
+        }
+        return image;
+    }
+
+  private:
+    Display* display_;
+    Window window_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+    bool attached_ = false;
+};
 
 bool save_ppm(const Image& image, const char* path) {
     std::ofstream out(path, std::ios::binary);
@@ -127,6 +174,79 @@ double monotonic_seconds() {
         .count();
 }
 
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Waits up to `milliseconds` for an X event; true when one is queued.
+bool wait_for_event(Display* display, int milliseconds) {
+    if (XPending(display)) return true;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, milliseconds) > 0 && XPending(display);
+}
+
+int watch(Display* display, const char* title, const Image& reference, double deadline) {
+    int damage_event = 0, damage_error = 0;
+    if (!XDamageQueryExtension(display, &damage_event, &damage_error) ||
+        !XShmQueryExtension(display)) {
+        std::fprintf(stderr, "window_match: the X server lacks Damage or XShm\n");
+        return 1;
+    }
+    while (monotonic_seconds() < deadline) {
+        const auto window = find_window(display, title);
+        if (!window) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        ShmGrabber grabber(display, *window);
+        if (!grabber.ready()) return 1;
+        const Damage damage = XDamageCreate(display, *window, XDamageReportNonEmpty);
+        // A new damage object reports the window once as it stands: not a change.
+        XDamageSubtract(display, damage, None, None);
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+        double changed_at = monotonic_seconds();  // a first look, whatever is already shown
+        double first_change = 0;
+        bool changed = true;
+        bool window_gone = false;
+        while (!window_gone && monotonic_seconds() < deadline) {
+            if (changed) {
+                // Re-armed before reading, so a change during the read is reported again.
+                XDamageSubtract(display, damage, None, None);
+                XSync(display, False);
+                const auto image = grabber.grab();
+                if (!image) {
+                    window_gone = true;
+                    break;
+                }
+                if (shows(*image, reference)) {
+                    std::printf("%.6f %.6f %.6f\n", first_change, changed_at, cpu_seconds());
+                    return 0;
+                }
+                changed = false;
+            }
+            if (!wait_for_event(display, 50)) continue;
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == damage_event + XDamageNotify && !changed) {
+                    changed = true;
+                    changed_at = monotonic_seconds();
+                    if (first_change == 0) first_change = changed_at;
+                }
+            }
+        }
+        XDamageDestroy(display, damage);
+    }
+    std::fprintf(stderr, "window_match: \"%s\" never showed the reference\n", title);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,7 +265,11 @@ int main(int argc, char** argv) {
 
     if (save) {
         const auto window = find_window(display, argv[2]);
-        const auto image = window ? grab(display, *window) : std::nullopt;
+        std::optional<Image> image;
+        if (window) {
+            ShmGrabber grabber(display, *window);
+            image = grabber.grab();
+        }
         if (!image || !save_ppm(*image, argv[3])) {
             std::fprintf(stderr, "window_match: cannot save the window \"%s\"\n", argv[2]);
             return 1;
@@ -159,21 +283,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double deadline = monotonic_seconds() + (argc == 4 ? std::atof(argv[3]) : 60.0);
-    std::optional<Window> window;
-    while (monotonic_seconds() < deadline) {
-        if (!window) window = find_window(display, argv[1]);
-        if (window) {
-            const double grabbed_at = monotonic_seconds();  // the screen was shown by then
-            const auto image = grab(display, *window);
-            if (!image) {
-                window.reset();  // the window went away; look again
-            } else if (shows(*image, *reference)) {
-                std::printf("%.6f\n", grabbed_at);
-                return 0;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::fprintf(stderr, "window_match: \"%s\" never showed the reference\n", argv[1]);
-    return 1;
+    return watch(display, argv[1], *reference, deadline);
 }

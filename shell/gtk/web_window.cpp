@@ -4,6 +4,8 @@
 #include "platform/process.hpp"
 #include "shell/asset_serving.hpp"
 #include "shell/gtk/process_end.hpp"
+#include "shell/gtk/render_policy.hpp"
+#include "shell/gtk/scheme_response.hpp"
 #include "shell/origin.hpp"
 #include "shell/services/glib_handle.hpp"
 
@@ -14,24 +16,13 @@
 namespace caseloom::shell::gtk {
 namespace {
 
-using services::GBytesPtr;
 using services::GCharPtr;
 using services::GObjectPtr;
 using UserScript = platform::Handle<WebKitUserScript*, webkit_user_script_unref>;
 
 void serve_request(WebKitURISchemeRequest* request, gpointer assets) {
-    const auto response = serve_asset(*static_cast<const PageAssets*>(assets),
-                                      webkit_uri_scheme_request_get_uri(request));
-    const GBytesPtr body_bytes(g_bytes_new(response.body.data(), response.body.size()));
-    const GObjectPtr<GInputStream> body(g_memory_input_stream_new_from_bytes(body_bytes.get()));
-    const GObjectPtr<WebKitURISchemeResponse> reply(
-        webkit_uri_scheme_response_new(body.get(), static_cast<gint64>(response.body.size())));
-    webkit_uri_scheme_response_set_status(reply.get(), response.status, nullptr);
-    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : response.headers)
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes the headers
+    const auto reply = scheme_response(serve_asset(*static_cast<const PageAssets*>(assets),
+                                                   webkit_uri_scheme_request_get_uri(request)));
     webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
@@ -140,8 +131,10 @@ result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettin
                                    const MessageHandler& on_message_handler,
                                    const std::function<void()>& on_new_document) {
     const auto manager = content_manager(scripts);
+    const GObjectPtr<WebKitSettings> view_settings(web_view_settings(gdk_display_get_default()));
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", manager.get(), nullptr));
+                                              "user-content-manager", manager.get(), "settings",
+                                              view_settings.get(), nullptr));
     if (!view) return std::unexpected("the web view could not be created");
     auto* binding = new std::pair<WebKitWebView*, const MessageHandler*>(view, &on_message_handler);
     g_signal_connect_data(

@@ -145,7 +145,7 @@ describe("document", () => {
             images.map((image) => [image.naturalWidth, image.naturalHeight, image.width, image.height]),
         );
         // Only the open section's body exists.
-        assert.deepEqual(icons, [[1533, 1533, 20, 20]]);
+        assert.deepEqual(icons, [[60, 60, 20, 20]]);
         const natural = await page.evaluate(async () => {
             const sizes = [];
             for (const key of ["/ZTL Icon.png", "/Crewfarm Server Icon.png", "/Crewfarm Client Icon.png", "/favicon.png"]) {
@@ -156,7 +156,7 @@ describe("document", () => {
             }
             return sizes;
         });
-        assert.deepEqual(natural, [[1533, 1533], [1533, 1533], [1533, 1533], [128, 128]]);
+        assert.deepEqual(natural, [[60, 60], [60, 60], [60, 60], [128, 128]]);
         assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "./favicon.png");
         await close_page(page);
     });

@@ -48,8 +48,8 @@ TEST(LookupAsset, MatchesKeysExactly) {
 
 TEST(LookupAsset, TreatsAStreamThatDoesNotDecompressAsAbsent) {
     static constexpr std::uint8_t garbage[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01};
-    const Bytes good_stream(testing::fixture_page_table().entries.front().value.begin(),
-                            testing::fixture_page_table().entries.front().value.end());
+    const shell::AssetEntry& good = testing::fixture_page_table().entries.front();
+    const Bytes good_stream(good.value.begin(), good.value.end());
     const Bytes truncated(good_stream.begin(), good_stream.end() - 1);
     Bytes trailing = good_stream;
     trailing.push_back(0);
@@ -57,13 +57,13 @@ TEST(LookupAsset, TreatsAStreamThatDoesNotDecompressAsAbsent) {
     static constexpr shell::DisplacementPair pairs[] = {{0, 0}};
     for (const Bytes& value :
          {Bytes(std::begin(garbage), std::end(garbage)), truncated, trailing}) {
-        const shell::AssetEntry entries[] = {{"/index.html", value}};
+        const shell::AssetEntry entries[] = {{"/index.html", value, good.size}};
         const shell::AssetTable table{7, pairs, entries, {}};
         EXPECT_FALSE(shell::lookup_asset(table, "/index.html"));
         EXPECT_EQ(shell::serve_asset(shell::PageAssets(table), "caseloom://localhost/").status,
                   500);
     }
-    const shell::AssetEntry entries[] = {{"/index.html", good_stream}};
+    const shell::AssetEntry entries[] = {{"/index.html", good_stream, good.size}};
     EXPECT_TRUE(shell::lookup_asset(shell::AssetTable{7, pairs, entries, {}}, "/index.html"));
 }
 
@@ -87,10 +87,13 @@ void expect_table_holds_folder(const shell::AssetTable& table, const fs::path& f
         const auto bytes = shell::lookup_asset(table, key);
         ASSERT_TRUE(bytes) << key;
         EXPECT_EQ(*bytes, read_file(path)) << key;
+        // The recorded length is what the buffer is reserved at.
+        EXPECT_EQ(shell::find_asset(table, key)->size, fs::file_size(path)) << key;
+        EXPECT_EQ(bytes->capacity(), bytes->size()) << key;
     }
 }
 
-TEST(AssetTable, HoldsEveryFileOfThePageFolderUnchanged) {
+TEST(AssetTable, HoldsEveryFileOfThePageFolderUnchangedWithItsLength) {
     expect_table_holds_folder(context::generated::page_asset_table(), page_folder);
     expect_table_holds_folder(testing::fixture_page_table(), fixtures / "page");
 }

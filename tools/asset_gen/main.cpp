@@ -1,5 +1,6 @@
 // Turns every file of the page folder into the embedded asset table: each file compressed with
-// Brotli, placed by a perfect hash, and the script hashes of the ".js" files.
+// Brotli and stored with its uncompressed length, placed by a perfect hash, and the script hashes
+// of the ".js" files.
 //
 //   caseloom-gen-assets <page folder> <output .cpp> <qualified accessor name> <listing>
 //
@@ -28,6 +29,7 @@ namespace {
 struct Asset {
     std::string key;
     std::vector<std::uint8_t> compressed;
+    std::size_t size;         // uncompressed
     std::string script_hash;  // empty unless the key ends in ".js"
 };
 
@@ -64,7 +66,10 @@ std::vector<Asset> read_assets(const fs::path& root, std::string& error) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         const auto bytes = read_file(entry.path());
-        Asset asset{"/" + fs::relative(entry.path(), root).generic_string(), compress(bytes), {}};
+        Asset asset{"/" + fs::relative(entry.path(), root).generic_string(),
+                    compress(bytes),
+                    bytes.size(),
+                    {}};
         if (asset.compressed.empty()) {
             error = "cannot compress " + entry.path().string();
             return {};
@@ -118,7 +123,8 @@ std::string generate(const std::vector<Asset>& assets, const fs::path& root,
         for (const std::size_t k : index->slot_to_key) {
             out += "    {" + string_view_literal(assets[k].key) + ", {blob + " +
                    std::to_string(offset_of[k]) + ", " +
-                   std::to_string(assets[k].compressed.size()) + "}},\n";
+                   std::to_string(assets[k].compressed.size()) + "}, " +
+                   std::to_string(assets[k].size) + "},\n";
         }
         out += "};\n\nconstexpr DisplacementPair displacements[] = {\n";
         for (const auto& pair : index->displacements) {

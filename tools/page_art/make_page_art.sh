@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the page's pictures and fonts in ui/ (their outputs are committed; nothing runs at
 # build time): the three section emblems and the favicon, drawn from emblem.svg.in by headless
-# Chromium, and the Inter font's woff2 files with their licence from the @fontsource/inter package.
+# Chromium (the emblems at 60 px: the page shows them at 20 px, so a screen of three times the
+# pixel density still has a pixel of the picture for each of its own), and the Inter font's woff2
+# files with their licence from the @fontsource/inter package.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,9 +24,9 @@ render() {
     mv "$work/shot.png" "$work/$name"
 }
 
-render "ZTL Icon.png" 1533 "#007bff" "#4da3ff" "#0056b3"
-render "Crewfarm Server Icon.png" 1533 "#d32328" "#ef5a5e" "#8f1519"
-render "Crewfarm Client Icon.png" 1533 "#fd7e14" "#ffa552" "#b35405"
+render "ZTL Icon.png" 60 "#007bff" "#4da3ff" "#0056b3"
+render "Crewfarm Server Icon.png" 60 "#d32328" "#ef5a5e" "#8f1519"
+render "Crewfarm Client Icon.png" 60 "#fd7e14" "#ffa552" "#b35405"
 render "favicon.png" 128 "#8a8a8a" "#b8b8b8" "#505050"
 
 for name in "ZTL Icon.png" "Crewfarm Server Icon.png" "Crewfarm Client Icon.png"; do
