@@ -81,7 +81,10 @@ std::string last_by(std::string_view path, Style style) {
 
 }  // namespace
 
+constexpr Style native_style{native_separator == '\\'};
+
 std::string join_path(std::string_view base, std::string_view name) {
+    if constexpr (native_style.windows) return windows::join_path(base, name);
     std::string out(base);
     if (!out.empty() && out.back() != native_separator) out.push_back(native_separator);
     out.append(name);
@@ -89,11 +92,11 @@ std::string join_path(std::string_view base, std::string_view name) {
 }
 
 std::string last_component(std::string_view path) {
-    return last_by(path, Style{false});
+    return last_by(path, native_style);
 }
 
 bool paths_equal(std::string_view a, std::string_view b) {
-    return equal_by(a, b, Style{false});
+    return equal_by(a, b, native_style);
 }
 
 namespace windows {

@@ -7,7 +7,11 @@
 
 namespace caseloom::platform {
 
+#ifdef _WIN32
+inline constexpr char native_separator = '\\';
+#else
 inline constexpr char native_separator = '/';
+#endif
 
 // Joins with the native separator unless `base` is empty or already ends in one.
 std::string join_path(std::string_view base, std::string_view name);
