@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and passes every test: the optimised build (unit, harness, page and
 # end-to-end tests), then the AddressSanitizer + UndefinedBehaviorSanitizer build (unit and
-# harness tests). Installs what is missing first.
+# harness tests), then the Windows build under Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +15,4 @@ ctest --preset dev
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -LE 'page|e2e'
+bash scripts/test-windows.sh

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The Windows x86-64 build: cross-built with mingw-w64 and tested under Wine, in the Wine prefix
+# of its build folder. Needs the packages of scripts/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-windows-deps.sh build/windows-deps
+
+jobs=$(nproc)
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+
+# The emulator line of cmake/mingw-toolchain.cmake, for the Wine started here.
+export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+  LC_ALL=C.UTF-8
+# A persistent server and one throw-away program boot the prefix and its services once, with
+# their streams on /dev/null: otherwise each test starts them anew and ctest waits seconds per
+# test for them to let go of its output pipe.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --preset windows
