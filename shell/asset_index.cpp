@@ -1,59 +1,74 @@
 #include "shell/asset_index.hpp"
-#include "platform/result.hpp"
-
-#include "platform/handle.hpp"
-
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
 
 #include <array>
+#include <bit>
 
 namespace caseloom::shell {
 namespace {
 
-using MacAlgorithm = platform::Handle<EVP_MAC*, EVP_MAC_free>;
-using MacContext = platform::Handle<EVP_MAC_CTX*, EVP_MAC_CTX_free>;
+// SipHash's state, with its rounds and 128-bit finalisation (the variant with "0xee" in v1).
+class SipState {
+  public:
+    SipState(std::uint64_t k0, std::uint64_t k1)
+        : v_{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL ^ 0xee,
+             k0 ^ 0x6c7967656e657261ULL, k1 ^ 0x7465646279746573ULL} {}
 
-EVP_MAC* siphash() {
-    static const MacAlgorithm mac(EVP_MAC_fetch(nullptr, "SIPHASH", nullptr));
-    return mac.get();
-}
+    void absorb(std::uint64_t word, int rounds) {
+        v_[3] ^= word;
+        for (int i = 0; i < rounds; ++i) round();
+        v_[0] ^= word;
+    }
 
-std::uint64_t little_endian_u64(const unsigned char* bytes) {
+    std::array<std::uint64_t, 2> finish(int rounds) {
+        v_[2] ^= 0xee;
+        for (int i = 0; i < rounds; ++i) round();
+        const std::uint64_t first = v_[0] ^ v_[1] ^ v_[2] ^ v_[3];
+        v_[1] ^= 0xdd;
+        for (int i = 0; i < rounds; ++i) round();
+        return {first, v_[0] ^ v_[1] ^ v_[2] ^ v_[3]};
+    }
+
+  private:
+    void round() {
+        auto& [v0, v1, v2, v3] = v_;
+        v0 += v1;
+        v1 = std::rotl(v1, 13) ^ v0;
+        v0 = std::rotl(v0, 32);
+        v2 += v3;
+        v3 = std::rotl(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = std::rotl(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = std::rotl(v1, 17) ^ v2;
+        v2 = std::rotl(v2, 32);
+    }
+
+    std::array<std::uint64_t, 4> v_;
+};
+
+std::uint64_t little_endian_u64(std::string_view bytes) {
     std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
     return value;
 }
 
 }  // namespace
 
-result<KeyHash> hash_asset_key(std::string_view key, std::uint64_t hash_key) {
-    std::array<unsigned char, 16> mac_key{};  // k0 = 0, k1 = hash_key, little-endian
-    for (int i = 0; i < 8; ++i) mac_key[8 + i] = static_cast<unsigned char>(hash_key >> (8 * i));
-
-    unsigned int output_size = 16;
-    unsigned int c_rounds = 1;
-    unsigned int d_rounds = 3;
-    const OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_SIZE, &output_size),
-        OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_C_ROUNDS, &c_rounds),
-        OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_D_ROUNDS, &d_rounds),
-        OSSL_PARAM_construct_end(),
-    };
-    EVP_MAC* const mac = siphash();
-    if (!mac) return std::unexpected(std::string("the crypto library offers no SipHash"));
-    const MacContext context(EVP_MAC_CTX_new(mac));
-    std::array<unsigned char, 16> digest{};
-    std::size_t written = 0;
-    if (!context || !EVP_MAC_init(context.get(), mac_key.data(), mac_key.size(), params) ||
-        !EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(key.data()),
-                        key.size()) ||
-        !EVP_MAC_final(context.get(), digest.data(), &written, digest.size()) ||
-        written != digest.size()) {
-        return std::unexpected(std::string("SipHash of an asset key failed"));
+KeyHash hash_asset_key(std::string_view key, std::uint64_t hash_key) {
+    constexpr int compression_rounds = 1;
+    constexpr int finalisation_rounds = 3;
+    SipState state(0, hash_key);
+    const std::size_t whole = key.size() - key.size() % 8;
+    for (std::size_t at = 0; at < whole; at += 8) {
+        state.absorb(little_endian_u64(key.substr(at, 8)), compression_rounds);
     }
-    const std::uint64_t first = little_endian_u64(digest.data());
-    const std::uint64_t second = little_endian_u64(digest.data() + 8);
+    // The last word: the remaining bytes, and the length's low byte at the top.
+    const std::uint64_t last = little_endian_u64(key.substr(whole)) |
+                               (static_cast<std::uint64_t>(key.size() & 0xff) << 56);
+    state.absorb(last, compression_rounds);
+    const auto [first, second] = state.finish(finalisation_rounds);
     return KeyHash{static_cast<std::uint32_t>(first >> 32), static_cast<std::uint32_t>(first),
                    static_cast<std::uint32_t>(second)};
 }

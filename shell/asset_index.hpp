@@ -2,12 +2,8 @@
 // The perfect-hash index of the embedded asset table. The build places the entries with these
 // functions and the shell finds them with the same ones, so a lookup costs one hash and one
 // comparison.
-#include "platform/result.hpp"
-
 #include <cstdint>
-#include <expected>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace caseloom::shell {
@@ -25,9 +21,9 @@ struct KeyHash {
 };
 
 // SipHash-1-3 (128-bit output, keys 0 and `hash_key`) of the key's UTF-8 bytes: g is bits 32-63
-// of the first 64-bit half, f1 bits 0-31 of it, f2 bits 0-31 of the second half. Fails only when
-// the crypto library offers no SipHash.
-result<KeyHash> hash_asset_key(std::string_view key, std::uint64_t hash_key);
+// of the first 64-bit half, f1 bits 0-31 of it, f2 bits 0-31 of the second half (each half read
+// little-endian from the digest).
+KeyHash hash_asset_key(std::string_view key, std::uint64_t hash_key);
 
 // (d2 + f1 * d1 + f2) mod 2^32 mod entry_count, with the pair numbered g mod pair count.
 constexpr std::uint32_t slot_of(const KeyHash& hash, DisplacementPair pair,

@@ -52,10 +52,9 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
 
 const AssetEntry* find_asset(const AssetTable& table, std::string_view key) {
     if (table.entries.empty() || table.displacements.empty()) return nullptr;
-    const auto hash = hash_asset_key(key, table.hash_key);
-    if (!hash) return nullptr;
+    const KeyHash hash = hash_asset_key(key, table.hash_key);
     const auto count = static_cast<std::uint32_t>(table.entries.size());
-    const AssetEntry& entry = table.entries[slot_of(*hash, table.displacements, count)];
+    const AssetEntry& entry = table.entries[slot_of(hash, table.displacements, count)];
     return entry.key == key ? &entry : nullptr;
 }
 

@@ -64,11 +64,7 @@ result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys) {
         PerfectHash index;
         index.hash_key = next_candidate(state);
         std::vector<shell::KeyHash> hashes;
-        for (const auto& key : keys) {
-            auto hash = shell::hash_asset_key(key, index.hash_key);
-            if (!hash) return std::unexpected(hash.error());
-            hashes.push_back(*hash);
-        }
+        for (const auto& key : keys) hashes.push_back(shell::hash_asset_key(key, index.hash_key));
         if (try_place(hashes, index)) return index;
     }
     return std::unexpected(std::string("no perfect hash found for the asset keys"));
