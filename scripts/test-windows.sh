@@ -7,7 +7,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-windows-deps.sh build/windows-deps
 
 jobs=$(nproc)
-cmake --preset windows
+# The generators run on this machine: those of the dev build when there is one (brought up to
+# date first), else the Windows build makes its own host build.
+host_build=
+if [[ -f build/dev/build.ninja ]]; then
+  cmake --build build/dev -j "$jobs" --target caseloom-gen-assets caseloom-gen-context
+  host_build=$PWD/build/dev
+fi
+cmake --preset windows -DCASELOOM_HOST_BUILD="$host_build"
 cmake --build --preset windows -j "$jobs"
 
 # The emulator line of cmake/mingw-toolchain.cmake, for the Wine started here.
