@@ -1,30 +1,73 @@
 #pragma once
-// The file operations the collection needs, each with the system's error text.
+// The file operations the collection needs, each with the system's error text. A path or name
+// that holds U+0000 names no file (see `names_no_file`): every operation on it fails.
 #include "platform/result.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace caseloom::platform {
+
+// Which file a name stands for: two names of one file have the same identity.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what `path` names; a link's own, not its target's.
+result<FileIdentity> identity_of(const std::filesystem::path& path);
+
+// An open folder. Whatever is done through it happens inside that very folder, also after its
+// path has been renamed or replaced by a link. Names inside it are single components; a link
+// found under such a name is never followed.
+class Folder {
+  public:
+    // Opens the folder at `path`; links on the way, and `path` itself, are followed.
+    static result<Folder> open(const std::filesystem::path& path);
+    Folder(Folder&&) noexcept;
+    Folder& operator=(Folder&&) noexcept;
+    ~Folder();
+
+    FileIdentity identity() const;
+
+    // The sub-folder `name`, created when missing. An existing real folder is accepted; anything
+    // else of that name (a file, a link) fails as a file in the way does.
+    result<Folder> create_child(const std::string& name) const;
+
+    // Copies the file at `from` (links followed) to `name` in this folder, replacing the entry of
+    // that name: a link there is replaced, never written through. The copy goes to a new file
+    // that then takes the name, so a copy that fails leaves the earlier one whole. Only a
+    // regular file is copied, and only onto a regular file, a link or nothing; a copy onto the
+    // source itself fails before anything is written.
+    result<void> copy_file_in(const std::filesystem::path& from, const std::string& name) const;
+
+    // Removes the file `name` (a link itself, not its target).
+    result<void> remove_file(const std::string& name) const;
+    // Removes the real folder `name` and everything in it, entering no link.
+    result<void> remove_dir_all(const std::string& name) const;
+
+  private:
+    struct Open;
+    explicit Folder(std::unique_ptr<Open> open);
+    std::unique_ptr<Open> open_;
+};
 
 // Creates the folder and all missing parents; an existing folder is accepted.
 result<void> create_dir_all(const std::filesystem::path& path);
 
-// Copies one file, replacing a file of the same name (in-kernel copy where the kernel has one).
-result<void> copy_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Removes a folder and everything in it.
-result<void> remove_dir_all(const std::filesystem::path& path);
-result<void> remove_file(const std::filesystem::path& path);
-
-// Reads a whole file (it may still be being written by another process).
+// Reads a whole regular file (it may still be being written by another process). A special file
+// (a FIFO, a device) is refused without waiting on it.
 result<std::string> read_file(const std::filesystem::path& path);
 
-// A file's last-write time, links followed.
-result<std::chrono::system_clock::time_point> last_write_time(const std::filesystem::path& path);
+// A file's last-write time in whole seconds, links followed: every time a file can carry fits.
+result<std::chrono::sys_seconds> last_write_time(const std::filesystem::path& path);
 
 // One entry of a folder walk: its own type (a link is never a folder).
 struct WalkEntry {

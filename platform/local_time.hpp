@@ -1,5 +1,7 @@
 #pragma once
 // Local time by the system's time-zone rules for that moment, daylight saving included.
+#include "platform/result.hpp"
+
 #include <chrono>
 
 namespace caseloom::platform {
@@ -12,6 +14,8 @@ struct LocalDateTime {
     int minute;  // 0..59
 };
 
-LocalDateTime to_local(std::chrono::system_clock::time_point time);
+// The local date and time of `time`; the system's error when it cannot give one (a year beyond
+// what it counts).
+result<LocalDateTime> to_local(std::chrono::sys_seconds time);
 
 }  // namespace caseloom::platform

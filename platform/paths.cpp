@@ -81,6 +81,10 @@ std::string last_by(std::string_view path, Style style) {
 
 }  // namespace
 
+bool names_no_file(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
 constexpr Style native_style{native_separator == '\\'};
 
 std::string join_path(std::string_view base, std::string_view name) {

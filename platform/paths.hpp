@@ -26,6 +26,10 @@ std::string path_text(const std::filesystem::path& path);
 // A path exists when its metadata can be read, links followed.
 bool path_exists(const std::filesystem::path& path);
 
+// A path text holding U+0000 names no file: the system would read it only up to that character, so
+// every file operation on it fails with the error for an invalid argument instead.
+bool names_no_file(std::string_view path);
+
 // Equality by components: repeated and trailing separators are ignored, nothing else.
 bool paths_equal(std::string_view a, std::string_view b);
 

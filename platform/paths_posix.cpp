@@ -12,7 +12,7 @@ std::string path_text(const std::filesystem::path& path) {
 
 bool path_exists(const std::filesystem::path& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return !names_no_file(path.native()) && ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace caseloom::platform

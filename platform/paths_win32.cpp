@@ -12,6 +12,7 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 bool path_exists(const std::filesystem::path& path) {
+    if (path.native().find(L'\0') != std::wstring::npos) return false;
     // Opening the entry itself, not a link's own data: links are followed.
     const auto entry = owned<KernelHandle>(::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -16,11 +16,11 @@ namespace caseloom::platform {
 [[noreturn]] void end_process(int code);
 
 // Searches PATH for an executable file named `name` (a name with a "/" is used as it is).
-// Error: "program not found".
+// Error: "program not found"; for a name holding U+0000 the error for an invalid argument.
 result<std::filesystem::path> find_program(const std::string& name);
 
 // Starts the program with the standard streams inherited and releases it at once: nobody waits
-// for it or learns its exit.
+// for it or learns its exit, and it never stays behind as this process's zombie.
 result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args);
 
 // Starts the program with the standard streams inherited and waits for it: its exit code

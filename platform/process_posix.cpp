@@ -3,6 +3,7 @@
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
+#include "platform/paths.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -53,18 +53,28 @@ result<std::pair<Descriptor, Descriptor>> make_pipe() {
     return std::pair{Descriptor(fds[0]), Descriptor(fds[1])};
 }
 
-// Starts `program` (searched on PATH when bare) and returns its process id.
-result<pid_t> start(const std::string& program, const std::vector<std::string>& args,
-                    posix_spawn_file_actions_t* actions) {
+// The program's path (searched on PATH when bare) and its argument list for the system.
+struct Command {
+    std::string path;
+    std::vector<char*> argv;
+};
+
+result<Command> command_for(const std::string& program, const std::vector<std::string>& args) {
     auto resolved = find_program(program);
     if (!resolved) return std::unexpected(resolved.error());
-    const std::string path = resolved->native();
+    Command command{resolved->native(), {}};
+    command.argv.reserve(args.size() + 2);
+    command.argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) command.argv.push_back(const_cast<char*>(arg.c_str()));
+    command.argv.push_back(nullptr);
+    return command;
+}
 
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+// Starts `program` and returns its process id.
+result<pid_t> start(const std::string& program, const std::vector<std::string>& args,
+                    posix_spawn_file_actions_t* actions) {
+    auto command = command_for(program, args);
+    if (!command) return std::unexpected(command.error());
 
     // The program ignores SIGPIPE for itself; a started program gets the default back.
     posix_spawnattr_t attributes;
@@ -75,7 +85,8 @@ result<pid_t> start(const std::string& program, const std::vector<std::string>& 
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.c_str(), actions, &attributes, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, command->path.c_str(), actions, &attributes,
+                                 command->argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (rc != 0) return std::unexpected(os_error_text(rc));
     return pid;
@@ -91,9 +102,31 @@ result<int> wait_for(pid_t pid) {
     return status;
 }
 
+// A started child that is waited for on every way out, so none is left a zombie.
+class Child {
+  public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ > 0) (void)wait_for(pid_);
+    }
+    result<int> wait() { return wait_for(std::exchange(pid_, 0)); }
+
+  private:
+    pid_t pid_;
+};
+
+// Writes errno to the pipe: the one way a forked child tells why it could not go on.
+void report_errno(int pipe_end) {
+    const int error = errno;
+    (void)!::write(pipe_end, &error, sizeof error);
+}
+
 }  // namespace
 
 result<std::filesystem::path> find_program(const std::string& name) {
+    if (names_no_file(name)) return std::unexpected(os_error_text(EINVAL));
     if (name.empty()) return std::unexpected("program not found");
     if (name.find('/') != std::string::npos) return std::filesystem::path(name);
     const char* env_path = std::getenv("PATH");
@@ -112,14 +145,38 @@ result<std::filesystem::path> find_program(const std::string& name) {
 }
 
 result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
-    auto pid = start(program, args, nullptr);
-    if (!pid) return std::unexpected(pid.error());
-    // Released at once: a detached reaper collects the exit so no zombie is left behind.
-    std::thread([child = *pid] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    auto command = command_for(program, args);
+    if (!command) return std::unexpected(command.error());
+    auto report = make_pipe();
+    if (!report) return std::unexpected(report.error());
+
+    // Started through a child that ends at once, so the program becomes the system's child and
+    // nothing here has to wait for it. Between fork and exec only calls that are safe in a
+    // forked child of a threaded process run; everything is prepared before.
+    const pid_t middle = ::fork();
+    if (middle < 0) return std::unexpected(last_os_error_text());
+    if (middle == 0) {
+        const pid_t started = ::fork();
+        if (started == 0) {
+            struct sigaction default_action {};
+            default_action.sa_handler = SIG_DFL;
+            ::sigaction(SIGPIPE, &default_action, nullptr);
+            ::execve(command->path.c_str(), command->argv.data(), environ);
+            report_errno(report->second.get());
+            ::_exit(127);
         }
-    }).detach();
+        if (started < 0) report_errno(report->second.get());
+        ::_exit(0);
+    }
+    report->second.reset();
+    if (auto waited = wait_for(middle); !waited) return std::unexpected(waited.error());
+    // The end closes at the program's exec; an error number arrives when it failed.
+    int error = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report->first.get(), &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof error)) return std::unexpected(os_error_text(error));
     return {};
 }
 
@@ -144,10 +201,14 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
     out_pipe->second.reset();
     err_pipe->second.reset();
     if (!pid) return std::unexpected(pid.error());
+    Child child(*pid);
+    // Closed before the child is waited for on any way out (a failed poll, an allocation that
+    // throws), so that it cannot stay blocked writing to a pipe nobody reads.
+    const Descriptor out(std::move(out_pipe->first));
+    const Descriptor err(std::move(err_pipe->first));
 
     CapturedRun run{0, {}, {}};
-    std::array<pollfd, 2> fds{pollfd{out_pipe->first.get(), POLLIN, 0},
-                              pollfd{err_pipe->first.get(), POLLIN, 0}};
+    std::array<pollfd, 2> fds{pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&run.out, &run.err};
     int open_count = 2;
     std::array<char, 65536> buffer{};
@@ -167,7 +228,7 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
             }
         }
     }
-    auto code = wait_for(*pid);
+    auto code = child.wait();
     if (!code) return std::unexpected(code.error());
     run.exit_code = *code;
     return run;

@@ -3,6 +3,7 @@
 
 #include "platform/error_text.hpp"
 #include "platform/handle_win32.hpp"
+#include "platform/paths.hpp"
 #include "platform/wide_win32.hpp"
 
 #include <windows.h>
@@ -183,6 +184,7 @@ std::string read_all(const KernelHandle& pipe) {
 }  // namespace
 
 result<fs::path> find_program(const std::string& name) {
+    if (names_no_file(name)) return std::unexpected(os_error_text(ERROR_INVALID_PARAMETER));
     if (name.empty()) return std::unexpected("program not found");
     fs::path program(to_wide(name));
     // As CreateProcessW does: ".exe" when the name has no extension.

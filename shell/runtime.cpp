@@ -1,10 +1,12 @@
 #include "shell/runtime.hpp"
 
 #include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace caseloom::shell {
@@ -19,15 +21,33 @@ unsigned Runtime::default_thread_count() {
     return std::max(2u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+// Runs a task so that a failure in it ends that task only.
+void run_guarded(const std::string& name, Runtime::Task& task) noexcept {
+    try {
+        task();
+    } catch (const std::exception& error) {
+        report_fatal(name, error.what());
+    } catch (...) {
+        report_fatal(name, "unknown error");
+    }
+}
+
+}  // namespace
+
 void Runtime::spawn(std::string task_name, Task task) {
     asio::post(pool_, [name = std::move(task_name), task = std::move(task)]() mutable {
-        try {
-            task();
-        } catch (const std::exception& error) {
-            report_fatal(name, error.what());
-        } catch (...) {
-            report_fatal(name, "unknown error");
-        }
+        run_guarded(name, task);
+    });
+}
+
+void Runtime::spawn_after(std::string task_name, std::chrono::nanoseconds delay, Task task) {
+    auto timer = std::make_shared<asio::steady_timer>(pool_.get_executor(), delay);
+    timer->async_wait([timer, name = std::move(task_name),
+                       task = std::move(task)](const std::error_code& error) mutable {
+        // Only a runtime that shuts down cancels the wait: the task is then abandoned.
+        if (!error) run_guarded(name, task);
     });
 }
 

@@ -2,6 +2,7 @@
 // The shell's async runtime: a multi-threaded task pool with timers (asio).
 #include <asio/thread_pool.hpp>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,10 @@ class Runtime {
     // Starts `task` on a worker thread; nothing waits for it. An exception escaping the task
     // ends that task only: its report goes to standard error, naming `task_name`.
     void spawn(std::string task_name, Task task);
+
+    // Starts `task` on a worker once `delay` has passed, holding no thread while it waits, under
+    // the same guard as `spawn`. A runtime that shuts down first abandons it.
+    void spawn_after(std::string task_name, std::chrono::nanoseconds delay, Task task);
 
     // For timers and other asio objects that must live on the pool.
     asio::thread_pool::executor_type executor() { return pool_.get_executor(); }

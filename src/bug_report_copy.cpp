@@ -1,20 +1,35 @@
 #include "src/bug_report_copy.hpp"
 
-#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "src/report_name.hpp"
 #include "src/support_layout.hpp"
 
 namespace caseloom {
+namespace {
+
+result<std::filesystem::path> copy_as(const std::filesystem::path& source,
+                                      const platform::Folder& target,
+                                      const std::filesystem::path& target_dir,
+                                      const std::string& name) {
+    if (auto copied = target.copy_file_in(source, name); !copied)
+        return std::unexpected(std::move(copied.error()));
+    return platform::join_path(target_dir.native(), name);
+}
+
+}  // namespace
 
 BugReportCopies copy_bug_report_twice(const std::filesystem::path& source,
+                                      const platform::Folder& target,
                                       const std::filesystem::path& target_dir) {
-    BugReportCopies copies;
-    copies.plain_path = platform::join_path(target_dir.native(), support_layout::bug_report_copy);
-    copies.plain = platform::copy_file(source, copies.plain_path);
+    BugReportCopies copies{
+        .plain = copy_as(source, target, target_dir, std::string(support_layout::bug_report_copy)),
+        .stamped = std::nullopt,
+    };
     if (const auto name = timestamped_report_name_of(source)) {
-        copies.stamped_path = platform::join_path(target_dir.native(), *name);
-        copies.stamped = platform::copy_file(source, *copies.stamped_path);
+        if (*name)
+            copies.stamped = copy_as(source, target, target_dir, **name);
+        else
+            copies.stamped = std::unexpected(name->error());
     }
     return copies;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The bug report goes into the support folder twice: as "_BugReport.txt" and under the name
 // stamped with its last-write time.
+#include "platform/files.hpp"
 #include "platform/result.hpp"
 
 #include <expected>
@@ -10,17 +11,17 @@
 
 namespace caseloom {
 
+// Each copy's path in the support folder, or why it failed.
 struct BugReportCopies {
-    std::filesystem::path plain_path;
-    result<void> plain;
+    result<std::filesystem::path> plain;
     // Absent when the report's metadata could not be read again: no stamped copy was tried.
-    std::optional<std::filesystem::path> stamped_path;
-    result<void> stamped;
+    std::optional<result<std::filesystem::path>> stamped;
 };
 
-// Copies `source` (known to exist) into `target_dir` under both names, replacing files of those
-// names. A failed plain copy does not stop the stamped one.
+// Copies `source` (known to exist) into the open support folder `target` at `target_dir` under
+// both names, replacing files of those names. A failed plain copy does not stop the stamped one.
 BugReportCopies copy_bug_report_twice(const std::filesystem::path& source,
+                                      const platform::Folder& target,
                                       const std::filesystem::path& target_dir);
 
 }  // namespace caseloom

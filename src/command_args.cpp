@@ -27,6 +27,13 @@ result<const nlohmann::json*> find_member(const shell::Call& call, std::string_v
     return std::unexpected("command " + command + " missing required key " + std::string(key));
 }
 
+// A version goes into the names of files in the support folder, so it must be a text that a
+// folder name could hold: no separator, no U+0000, not "." or "..".
+bool is_file_name_version(std::string_view version) {
+    return version != "." && version != ".." &&
+           version.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace
 
 result<ZtlInstallation> decode_installation_arg(const shell::Call& call) {
@@ -35,6 +42,10 @@ result<ZtlInstallation> decode_installation_arg(const shell::Call& call) {
     if (!member) return std::unexpected(argument_error(key, member.error()));
     auto installation = read_installation_json(**member);
     if (!installation) return std::unexpected(argument_error(key, installation.error()));
+    if (!is_file_name_version(installation->version))
+        return std::unexpected(
+            argument_error(key, "invalid value: " + json_kind_text(installation->version) +
+                                    ", expected a version that can be part of a file name"));
     return installation;
 }
 

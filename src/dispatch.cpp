@@ -6,10 +6,12 @@
 #include "src/collection.hpp"
 #include "src/command_args.hpp"
 #include "src/discovery.hpp"
+#include "src/main_fatal.hpp"
 #include "src/records.hpp"
 #include "src/system_info.hpp"
 
 #include <array>
+#include <exception>
 
 namespace caseloom {
 namespace {
@@ -93,9 +95,7 @@ void start_task(shell::Call& call, void (*task)(shell::Call)) {
                   [task, moved = std::move(call)]() mutable { task(std::move(moved)); });
 }
 
-}  // namespace
-
-bool dispatch_command(shell::Call& call) {
+bool dispatch(shell::Call& call) {
     const auto command = match_command(call.name());
     if (!command) return false;
     switch (*command) {
@@ -122,6 +122,19 @@ bool dispatch_command(shell::Call& call) {
             break;
     }
     return true;
+}
+
+}  // namespace
+
+bool dispatch_command(shell::Call& call) {
+    // It runs on the main thread, where a failure that escapes is fatal to the program.
+    try {
+        return dispatch(call);
+    } catch (const std::exception& error) {
+        end_with_main_fatal_error(error.what());
+    } catch (...) {
+        end_with_main_fatal_error("unknown error");
+    }
 }
 
 }  // namespace caseloom

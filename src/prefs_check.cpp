@@ -1,38 +1,39 @@
 #include "src/prefs_check.hpp"
 
-#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "shell/runtime.hpp"
 #include "src/console_log.hpp"
 #include "src/prefs_copy.hpp"
 #include "src/status_update.hpp"
 
-#include <asio/steady_timer.hpp>
-
-#include <memory>
-
 namespace caseloom {
 namespace {
 
 constexpr const char* task_name = "verify_prefs_path";
 
+// The name of a copy inside the support folder.
+std::string name_of(const std::filesystem::path& copy) {
+    return copy.filename().native();
+}
+
 // Removes what the collection copied from the wrong folder; a failure leaves that copy in place.
 void remove_initial_copies(const PrefsCheckInput& input) {
     const auto send = [&](std::string_view text) { send_status(input.shell_handle, text); };
+    const platform::Folder& support = input.target_folder;
     if (const auto& folder = input.copied_log_folder) {
-        if (platform::remove_dir_all(*folder))
+        if (support.remove_dir_all(name_of(*folder)))
             send("Removed initially copied Lumatrace logs.");
         else
             send("Error removing initial Lumatrace logs at " + platform::path_text(*folder));
     }
     if (const auto& report = input.copied_report) {
-        if (platform::remove_file(*report))
+        if (support.remove_file(name_of(*report)))
             send("Removed initially copied _BugReport.txt.");
         else
             send("Error removing initial _BugReport.txt at " + platform::path_text(*report));
     }
     if (const auto& stamped = input.copied_stamped_report) {
-        if (platform::remove_file(*stamped))
+        if (support.remove_file(name_of(*stamped)))
             send("Removed initially copied timestamped bug report.");
         else
             send("Error removing initial timestamped bug report at " +
@@ -73,8 +74,8 @@ void check_console_log(const PrefsCheckInput& input) {
     }
     send("Preference path mismatch detected! Correcting copied logs...");
     remove_initial_copies(input);
-    copy_from_prefs_folder(input.shell_handle, *reported, input.target_dir, input.short_label,
-                           input.version, reported_copy_texts);
+    copy_from_prefs_folder(input.shell_handle, *reported, input.target_folder, input.target_dir,
+                           input.short_label, input.version, reported_copy_texts);
 }
 
 }  // namespace
@@ -82,14 +83,7 @@ void check_console_log(const PrefsCheckInput& input) {
 void verify_prefs_path(PrefsCheckInput input, std::chrono::nanoseconds delay) {
     send_status(input.shell_handle, "Starting preference path check (5s delay)...");
     shell::Runtime& runtime = input.shell_handle.runtime();
-    auto timer = std::make_shared<asio::steady_timer>(runtime.executor(), delay);
-    timer->async_wait(
-        [timer, &runtime, input = std::move(input)](const std::error_code& error) mutable {
-            // Only a runtime that shuts down cancels the wait: the check is then abandoned.
-            if (error) return;
-            // Back through the runtime's task start, so a failure ends this check only.
-            runtime.spawn(task_name, [input = std::move(input)] { check_console_log(input); });
-        });
+    runtime.spawn_after(task_name, delay, [input = std::move(input)] { check_console_log(input); });
 }
 
 }  // namespace caseloom

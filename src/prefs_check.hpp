@@ -2,6 +2,7 @@
 // The delayed preferences-path check: some seconds after the launch it reads the application's
 // console log and, when the application uses another preferences folder than the one the
 // collection copied from, replaces those copies with the right folder's.
+#include "platform/files.hpp"
 #include "shell/shell_handle.hpp"
 
 #include <chrono>
@@ -17,9 +18,13 @@ struct PrefsCheckInput {
     std::filesystem::path console_log_path;
     std::filesystem::path initial_prefs_path;
     std::filesystem::path target_dir;
+    // The support folder as the collection opened it: the check removes and copies only inside
+    // it, also when `target_dir` has meanwhile been replaced (by a link to elsewhere, say).
+    platform::Folder target_folder;
     std::string short_label;
     std::string version;
-    // The collection's copies from the initial folder, present only where that copy succeeded.
+    // The collection's copies from the initial folder, present only where that copy succeeded;
+    // each is `target_dir` joined with one name.
     std::optional<std::filesystem::path> copied_log_folder;
     std::optional<std::filesystem::path> copied_report;
     std::optional<std::filesystem::path> copied_stamped_report;

@@ -38,6 +38,7 @@ std::string filled(std::string_view text, std::string_view path, std::string_vie
 }  // namespace
 
 PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string_view prefs_folder,
+                                   const platform::Folder& target,
                                    const std::filesystem::path& target_dir,
                                    std::string_view short_label, std::string_view version,
                                    const PrefsCopyTexts& texts) {
@@ -53,11 +54,10 @@ PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string
     if (!platform::path_exists(log_source)) {
         send(texts.log_folder_missing, log_source_text);
     } else {
-        std::filesystem::path log_copy = platform::join_path(
-            target_dir.native(), support_layout::built_in_log_copy(short_label, version));
-        if (const auto copied = copy_dir_recursive(log_source, log_copy)) {
+        const std::string log_copy = support_layout::built_in_log_copy(short_label, version);
+        if (const auto copied = copy_dir_recursive(log_source, target, log_copy)) {
             send(texts.logs_copied, log_source_text);
-            copies.log_folder = std::move(log_copy);
+            copies.log_folder = platform::join_path(target_dir.native(), log_copy);
         } else {
             send(texts.logs_failed, log_source_text, copied.error());
         }
@@ -70,19 +70,19 @@ PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string
         send(texts.report_missing, report_source_text);
         return copies;
     }
-    BugReportCopies reports = copy_bug_report_twice(report_source, target_dir);
+    BugReportCopies reports = copy_bug_report_twice(report_source, target, target_dir);
     if (reports.plain) {
         send(texts.report_copied, report_source_text);
-        copies.report = std::move(reports.plain_path);
+        copies.report = std::move(*reports.plain);
     } else {
         send(texts.report_failed, report_source_text, reports.plain.error());
     }
-    if (!reports.stamped_path) return copies;
-    if (reports.stamped) {
+    if (!reports.stamped) return copies;
+    if (*reports.stamped) {
         send(texts.stamped_report_copied, report_source_text);
-        copies.stamped_report = std::move(reports.stamped_path);
+        copies.stamped_report = std::move(**reports.stamped);
     } else {
-        send(texts.stamped_report_failed, report_source_text, reports.stamped.error());
+        send(texts.stamped_report_failed, report_source_text, reports.stamped->error());
     }
     return copies;
 }

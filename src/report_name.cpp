@@ -45,10 +45,12 @@ std::string timestamped_report_name(const platform::LocalDateTime& local) {
            day_with_ordinal(static_cast<std::uint32_t>(local.day)) + " " + year_and_time + ").txt";
 }
 
-result<std::string> timestamped_report_name_of(const std::filesystem::path& report) {
+std::optional<result<std::string>> timestamped_report_name_of(const std::filesystem::path& report) {
     const auto written = platform::last_write_time(report);
-    if (!written) return std::unexpected(written.error());
-    return timestamped_report_name(platform::to_local(*written));
+    if (!written) return std::nullopt;
+    const auto local = platform::to_local(*written);
+    if (!local) return std::unexpected(local.error());
+    return timestamped_report_name(*local);
 }
 
 }  // namespace caseloom

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace caseloom {
@@ -17,7 +18,8 @@ std::string day_with_ordinal(std::uint32_t day);
 std::string timestamped_report_name(const platform::LocalDateTime& local);
 
 // The stamped name for the report at `report`, from its last-write time (links followed) in
-// local time; the error when its metadata cannot be read.
-result<std::string> timestamped_report_name_of(const std::filesystem::path& report);
+// local time. Nothing when its metadata cannot be read (no stamped copy is then tried); the error
+// when that time has no local date here (the stamped copy then fails).
+std::optional<result<std::string>> timestamped_report_name_of(const std::filesystem::path& report);
 
 }  // namespace caseloom

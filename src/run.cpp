@@ -6,6 +6,7 @@
 #include "src/context/app_context.hpp"
 #include "src/context_thread.hpp"
 #include "src/dispatch.hpp"
+#include "src/main_fatal.hpp"
 #include "src/program_plugins.hpp"
 
 #include <csignal>
@@ -14,17 +15,13 @@
 namespace caseloom {
 namespace {
 
-[[noreturn]] void fatal(const std::string& message) {
-    shell::report_fatal("main", message);
-    platform::end_process(101);
-}
-
 shell::AppContext build_context(std::move_only_function<shell::AppContext()> body) {
     auto context = value_from_thread<shell::AppContext>(context_thread_name, context_thread_stack,
                                                         std::move(body));
     if (context) return std::move(*context);
     if (context.error().kind == ThreadFailure::not_started)
-        fatal("unable to create thread with 8MiB stack: " + context.error().os_error);
+        end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
+                                  context.error().os_error);
     std::fprintf(stderr, "the generated application context panicked during its creation\n");
     platform::end_process(101);
 }
@@ -45,7 +42,7 @@ void run_with(shell::CommandHandler handler,
 
     auto context = build_context(std::move(context_body));
     if (auto ran = std::move(builder).run(std::move(context)); !ran)
-        fatal("error while running the application: " + ran.error());
+        end_with_main_fatal_error("error while running the application: " + ran.error());
 }
 
 }  // namespace caseloom

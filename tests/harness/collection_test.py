@@ -29,6 +29,16 @@ REPORT_STAMP = "_BugReport (October 22nd 2024 - 1430).txt"
 OTHER_REPORT_TIME = 1740989279
 OTHER_REPORT_STAMP = "_BugReport (March 3rd 2025 - 0907).txt"
 CHECK_START = "Starting preference path check (5s delay)..."
+# The check's texts when every copy was made and the application reports another folder.
+CORRECTED = [
+    "Preference path mismatch detected! Correcting copied logs...",
+    "Removed initially copied Lumatrace logs.",
+    "Removed initially copied _BugReport.txt.",
+    "Removed initially copied timestamped bug report.",
+    "Re-copied Lumatrace logs from correct path.",
+    "Re-copied _BugReport.txt from correct path.",
+    "Re-copied timestamped bug report from correct path.",
+]
 
 
 def write(path, content):
@@ -254,15 +264,7 @@ class CollectionWithCheck(unittest.TestCase):
                          resolve_line("Crewfarm Server", "Velmora Support Log Files (tester)"))
         self.assert_check_texts(run, progress_texts(sandbox), [
             "Checking console log for actual preferences path...",
-            f"Found actual prefs path: {real}",
-            "Preference path mismatch detected! Correcting copied logs...",
-            "Removed initially copied Lumatrace logs.",
-            "Removed initially copied _BugReport.txt.",
-            "Removed initially copied timestamped bug report.",
-            "Re-copied Lumatrace logs from correct path.",
-            "Re-copied _BugReport.txt from correct path.",
-            "Re-copied timestamped bug report from correct path.",
-        ])
+            f"Found actual prefs path: {real}", *CORRECTED])
         support = tree_of(sandbox.target)
         log_copy = {k: v for k, v in support.items()
                     if k.startswith("CF Server 2025 Built In Lumatrace Log/")}

@@ -37,9 +37,10 @@ std::vector<WalkEntry> walked(const fs::path& root) {
     return seen;
 }
 
-TEST_F(WindowsFiles, WalksListAndCopyNonAsciiNamesAsText) {
+TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
     const fs::path root = root_ / utf8_path("Programme ä");
     ASSERT_TRUE(create_dir_all(root / utf8_path("Zantrel 日本") / "sub").has_value());
+    EXPECT_TRUE(create_dir_all(root / utf8_path("Zantrel 日本")).has_value());  // existing is fine
     write(root / utf8_path("grüße.txt"), "x");
 
     const auto seen = walked(root);
@@ -54,39 +55,74 @@ TEST_F(WindowsFiles, WalksListAndCopyNonAsciiNamesAsText) {
     EXPECT_EQ(types, (std::map<std::string, bool>{{"Zantrel 日本", true}, {"grüße.txt", false}}));
     EXPECT_EQ(list_dir(root).value().size(), 2u);
     EXPECT_EQ(path_text(root / utf8_path("grüße.txt")), path_text(root) + "\\grüße.txt");
-
-    const fs::path copy = root / utf8_path("Kopie ö.txt");
-    write(copy, "old content that is longer");
-    ASSERT_TRUE(platform::copy_file(root / utf8_path("grüße.txt"), copy).has_value());
-    EXPECT_EQ(read_file(copy).value(), "x");
-    EXPECT_TRUE(path_exists(copy));
+    EXPECT_EQ(read_file(root / utf8_path("grüße.txt")).value(), "x");
+    EXPECT_TRUE(path_exists(root / utf8_path("grüße.txt")));
     EXPECT_FALSE(path_exists(root / "none"));
+    EXPECT_TRUE(walked(root / "none").empty());
+}
 
-    ASSERT_TRUE(remove_file(copy).has_value());
-    EXPECT_FALSE(path_exists(copy));
-    ASSERT_TRUE(remove_dir_all(root).has_value());
-    EXPECT_FALSE(path_exists(root));
-    EXPECT_TRUE(walked(root).empty());
+TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
+    write(root_ / utf8_path("quelle ä.txt"), "new");
+    auto folder = Folder::open(root_);
+    ASSERT_TRUE(folder) << folder.error();
+    {
+        auto child = folder->create_child("Unterordner ö");
+        ASSERT_TRUE(child) << child.error();
+        EXPECT_TRUE(folder->create_child("Unterordner ö"));  // an existing folder is accepted
+        EXPECT_EQ(identity_of(root_ / utf8_path("Unterordner ö")).value(), child->identity());
+
+        const fs::path copy = root_ / utf8_path("Unterordner ö") / utf8_path("kopie ü.txt");
+        write(copy, "old content that is longer");
+        ASSERT_TRUE(child->copy_file_in(root_ / utf8_path("quelle ä.txt"), "kopie ü.txt"));
+        EXPECT_EQ(read_file(copy).value(), "new");
+
+        // Renamed, the folder is still the one the copies go into.
+        fs::rename(root_ / utf8_path("Unterordner ö"), root_ / "moved");
+        if (!testing::under_wine()) {
+            const auto again = child->copy_file_in(root_ / utf8_path("quelle ä.txt"), "again.txt");
+            ASSERT_TRUE(again) << again.error();
+            EXPECT_EQ(read_file(root_ / "moved" / "again.txt").value(), "new");
+            ASSERT_TRUE(child->remove_file("again.txt"));
+            EXPECT_FALSE(path_exists(root_ / "moved" / "again.txt"));
+        }  // Wine's GetFinalPathNameByHandleW keeps the name the folder was opened under.
+        EXPECT_EQ(list_dir(root_ / "moved").value().size(), 1u);  // no copy left under its own name
+    }
+    // (A folder still open goes when its last handle does: that is Windows' way.)
+    ASSERT_TRUE(folder->remove_dir_all("moved"));
+    EXPECT_FALSE(path_exists(root_ / "moved"));
 }
 
 TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {
     write(root_ / "file", "x");
-    EXPECT_EQ(platform::copy_file(root_ / "none", root_ / "c").error(),
+    fs::create_directory(root_ / "folder");
+    const auto folder = Folder::open(root_).value();
+    const std::string invalid = os_error_text(ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(folder.copy_file_in(root_ / "none", "c").error(),
               os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(folder.copy_file_in(root_ / "file", "file").error(), invalid);  // onto itself
+    EXPECT_EQ(folder.copy_file_in(root_ / "file", "folder").error(),
+              os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(folder.copy_file_in(root_ / "folder", "x").error(),
+              os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(folder.copy_file_in(root_ / "file", "a\\b").error(), invalid);
+    EXPECT_EQ(folder.create_child("file").error(), os_error_text(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(folder.remove_dir_all("file").error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(folder.remove_file("none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(Folder::open(root_ / "file").error(), os_error_text(ERROR_DIRECTORY));
     EXPECT_EQ(read_file(root_ / "none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(read_file(root_ / "folder").error(), os_error_text(ERROR_ACCESS_DENIED));
     EXPECT_EQ(list_dir(root_ / "none").error(), os_error_text(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(remove_file(root_ / "none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(remove_dir_all(root_ / "file").error(), os_error_text(ERROR_DIRECTORY));
     EXPECT_EQ(create_dir_all(root_ / "file").error(), os_error_text(ERROR_ALREADY_EXISTS));
-    EXPECT_TRUE(create_dir_all(root_ / "x" / "y").has_value());
-    EXPECT_TRUE(create_dir_all(root_ / "x" / "y").has_value());  // an existing folder is fine
+    const fs::path cut = root_ / (std::wstring(L"file") + L'\0' + L"junk");
+    EXPECT_EQ(read_file(cut).error(), invalid);
+    EXPECT_FALSE(path_exists(cut));
 }
 
-TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwn) {
+TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwnInWholeSeconds) {
     const fs::path file = root_ / utf8_path("zeit ä.txt");
     write(file, "x");
-    // 2021-06-01 12:00:00 UTC in 100 ns steps from 1601.
-    const std::int64_t ticks = (1622548800LL * 10'000'000) + 116444736000000000LL;
+    // 2021-06-01 12:00:00.5 UTC in 100 ns steps from 1601.
+    const std::int64_t ticks = (1622548800LL * 10'000'000) + 5'000'000 + 116444736000000000LL;
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     {
         const HANDLE handle = ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
@@ -96,7 +132,7 @@ TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwn) {
         ::CloseHandle(handle);
     }
     EXPECT_EQ(platform::last_write_time(file).value(),
-              std::chrono::system_clock::from_time_t(1622548800));
+              std::chrono::sys_seconds(std::chrono::seconds(1622548800)));
     EXPECT_EQ(platform::last_write_time(root_ / "none").error(),
               os_error_text(ERROR_FILE_NOT_FOUND));
 }
@@ -115,7 +151,11 @@ TEST_F(WindowsFiles, LinksToFoldersAreNoFolders) {
     const auto own = walked(root_ / "link");
     ASSERT_FALSE(own.empty());
     EXPECT_FALSE(own[0].is_dir);
-    ASSERT_TRUE(remove_dir_all(root_ / "folder").has_value());
+    const auto folder = Folder::open(root_).value();
+    EXPECT_EQ(folder.remove_dir_all("link").error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(folder.create_child("link").error(), os_error_text(ERROR_ALREADY_EXISTS));
+    ASSERT_TRUE(folder.remove_file("link"));  // the link itself
+    EXPECT_TRUE(path_exists(root_ / "folder"));
 }
 
 }  // namespace

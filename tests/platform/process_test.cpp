@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <filesystem>
 
 namespace caseloom::platform {
@@ -44,6 +47,23 @@ TEST_F(Processes, CapturesBothStreamsSeparately) {
     EXPECT_EQ(run->out, "out");
     EXPECT_EQ(run->err, "err");
     EXPECT_EQ(run->exit_code, 4);
+}
+
+TEST_F(Processes, ADetachedStartLeavesNoChildToReap) {
+    ASSERT_TRUE(spawn_detached("/bin/sleep", {"2"}));
+    // The program runs on, but as nobody's child here: nothing is left to wait for.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(Processes, AProgramPathHoldingNulIsNoProgram) {
+    const std::string cut = std::string("/bin/true") + '\0' + "junk";
+    const std::string invalid = "Invalid argument (os error 22)";
+    EXPECT_EQ(spawn_detached(cut, {}).error(), invalid);
+    EXPECT_EQ(run_and_wait(cut, {}).error(), invalid);
+    EXPECT_EQ(run_captured(cut, {}).error(), invalid);
+    EXPECT_EQ(find_program(std::string("true") + '\0' + "junk").error(), invalid);
 }
 
 }  // namespace

@@ -173,5 +173,27 @@ TEST(Dispatch, CollectArgumentsAreDecodedInOrderWithTheShellsReasons) {
         expect_reject(route("collect_data_and_launch_app", c.payload), prefix_t + c.error);
 }
 
+TEST(Dispatch, AVersionThatCannotBePartOfAFileNameIsAnArgumentError) {
+    const std::string prefix =
+        "invalid args `installation` for command `collect_data_and_launch_app`: invalid value: ";
+    for (const std::string& version : std::vector<std::string>{
+             "x/../../../ESCAPED", "a\\b", ".", "..", std::string("2025") + '\0' + "/x"}) {
+        json installation = valid_installation;
+        installation["version"] = version;
+        // Rejected before the target, so nothing can have been created.
+        expect_reject(route("collect_data_and_launch_app",
+                            json{{"installation", installation}, {"targetPath", 5}}),
+                      prefix + "string " + shell::json::quote(version) +
+                          ", expected a version that can be part of a file name");
+    }
+    // Dots and other marks inside a version are ordinary.
+    json installation = valid_installation;
+    installation["version"] = "...2025.1 (beta)";
+    expect_reject(route("collect_data_and_launch_app",
+                        json{{"installation", installation}, {"targetPath", 5}}),
+                  "invalid args `targetPath` for command `collect_data_and_launch_app`: invalid "
+                  "type: integer `5`, expected a string");
+}
+
 }  // namespace
 }  // namespace caseloom

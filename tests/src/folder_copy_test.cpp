@@ -154,5 +154,46 @@ TEST(CopyDirRecursive, LinksAreCopiedAsFilesAndNeverEnteredAsFolders) {
     EXPECT_FALSE(fs::exists(tree.at("out-loop/back/a.log")));
 }
 
+TEST(CopyDirRecursive, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
+    TempTree tree;
+    tree.file("log/a.log", "a");
+    tree.file("log/sub/b.log", "b");
+    const auto source_before = snapshot(tree.at("log"));
+    for (const char* destination : {"log/copy", "log/sub/deeper/copy"}) {
+        ASSERT_TRUE(copy_dir_recursive(tree.at("log"), tree.at(destination))) << destination;
+        auto copied = snapshot(tree.at(destination));
+        // Everything the source held, and nothing of the copy's own folder inside it.
+        for (const auto& [name, content] : source_before)
+            EXPECT_EQ(copied[name], content) << destination << ": " << name;
+        for (const auto& [name, content] : copied)
+            EXPECT_FALSE(name.find("copy/") != std::string::npos &&
+                         name.find("copy/", name.find("copy/") + 1) != std::string::npos)
+                << destination << ": " << name;
+    }
+    EXPECT_EQ(snapshot(tree.at("log/copy")).size(), source_before.size());
+    // The sources' own files are as they were.
+    EXPECT_EQ(snapshot(tree.at("log")).at("a.log"), "a");
+    EXPECT_EQ(snapshot(tree.at("log")).at("sub/b.log"), "b");
+}
+
+TEST(CopyDirRecursive, AnOpenFolderGetsTheCopyUnderItsOwnNameAndFollowsNoLinkThere) {
+    TempTree tree;
+    tree.file("src/a.log", "a");
+    tree.file("src/sub/b.log", "b");
+    tree.file("outside/kept.log", "kept");
+    tree.link(tree.at("outside"), "support/link");
+    tree.link(tree.at("outside"), "support/copy2/sub");
+    const auto support = platform::Folder::open(tree.at("support")).value();
+
+    ASSERT_TRUE(copy_dir_recursive(tree.at("src"), support, "copy"));
+    EXPECT_EQ(snapshot(tree.at("support/copy")), snapshot(tree.at("src")));
+    EXPECT_EQ(copy_dir_recursive(tree.at("src"), support, "link").error(),
+              "File exists (os error 17)");
+    EXPECT_EQ(copy_dir_recursive(tree.at("src"), support, "copy2").error(),
+              "File exists (os error 17)");
+    EXPECT_EQ(snapshot(tree.at("outside")),
+              (std::map<std::string, std::string>{{"kept.log", "kept"}}));
+}
+
 }  // namespace
 }  // namespace caseloom

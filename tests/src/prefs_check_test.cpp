@@ -84,6 +84,7 @@ class PrefsCheck : public ::testing::Test {
             .console_log_path = tree.file("support/ZTL 2025 Console Log.txt", console_log),
             .initial_prefs_path = std::move(initial),
             .target_dir = tree.at("support"),
+            .target_folder = platform::Folder::open(tree.at("support")).value(),
             .short_label = "ZTL",
             .version = "2025",
             .copied_log_folder = tree.at("support/ZTL 2025 Built In Lumatrace Log"),
@@ -176,6 +177,27 @@ TEST_F(PrefsCheck, AnotherFolderReplacesTheCopies) {
     expected["_BugReport.txt"] = "reported report";
     expected[reported_stamp] = "reported report";
     EXPECT_EQ(tree_of(tree.at("support")), expected);
+}
+
+TEST_F(PrefsCheck, ASupportFolderReplacedDuringTheWaitIsCorrectedWhereItWent) {
+    const std::string reported = tree.at("reported");
+    auto check = input(tree.at("initial"), prefix + reported + "\n");
+    // During the wait the folder moves away and a link to another folder takes its path, with
+    // files of the same names there.
+    fs::rename(tree.at("support"), tree.at("moved"));
+    fs::copy(tree.at("moved"), tree.at("elsewhere"), fs::copy_options::recursive);
+    tree.file("elsewhere/outside.txt", "not the support folder's");
+    tree.link(tree.at("elsewhere"), "support");
+    const auto elsewhere_before = tree_of(tree.at("elsewhere"));
+
+    EXPECT_EQ(run(std::move(check)), found_then(reported, {mismatch, removed_all, recopied_all}));
+    EXPECT_EQ(tree_of(tree.at("elsewhere")), elsewhere_before);
+    const auto moved = tree_of(tree.at("moved"));
+    EXPECT_EQ(moved.at("_BugReport.txt"), "reported report");
+    EXPECT_EQ(moved.at(reported_stamp), "reported report");
+    EXPECT_FALSE(moved.contains(initial_stamp));
+    EXPECT_EQ(moved.at("ZTL 2025 Built In Lumatrace Log/sub/reported-only.log"), "from reported");
+    EXPECT_FALSE(moved.contains("ZTL 2025 Built In Lumatrace Log/initial-only.log"));
 }
 
 TEST_F(PrefsCheck, AReportedFolderWithoutTheItemsLeavesTheSupportFolderWithoutThem) {

@@ -7,11 +7,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace caseloom {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempTree;
 
@@ -77,16 +82,45 @@ TEST(TimestampedReportName, UsesTheOffsetInForceAtTheLastWriteTime) {
     for (const auto& c : cases) {
         tz.set(c.zone);
         const auto name = timestamped_report_name_of(report_written_at(tree, c.utc));
-        ASSERT_TRUE(name) << name.error();
-        EXPECT_EQ(*name, c.name) << c.zone << " " << c.utc;
+        ASSERT_TRUE(name && *name) << (name ? name->error() : "no metadata");
+        EXPECT_EQ(**name, c.name) << c.zone << " " << c.utc;
     }
+}
+
+TEST(TimestampedReportName, FarTimesGetTheirOwnYearOrNoName) {
+    // The in-memory file system keeps times far beyond those a disk keeps.
+    std::string folder = "/dev/shm/caseloom-report-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || ::mkdtemp(folder.data()) == nullptr)
+        GTEST_SKIP() << "no /dev/shm here";
+    ScopedEnv tz("TZ", "UTC");
+    const std::string report = folder + "/_BugReport.txt";
+    std::ofstream(report) << "report";
+    const struct {
+        std::int64_t utc;
+        std::optional<std::string> name;  // none: the time has no local date
+    } cases[] = {
+        {10427905500, "_BugReport (June 13th 2300 - 0825).txt"},
+        {-10095408060, "_BugReport (February 1st 1650 - 2359).txt"},
+        {253402300799, "_BugReport (December 31st 9999 - 2359).txt"},
+        {std::int64_t{1} << 62, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const timespec times[2] = {{c.utc, 0}, {c.utc, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, report.c_str(), times, 0), 0);
+        const auto name = timestamped_report_name_of(report);
+        ASSERT_TRUE(name.has_value()) << c.utc;
+        if (c.name)
+            EXPECT_EQ(name->has_value() ? **name : "no name: " + name->error(), *c.name);
+        else
+            EXPECT_EQ(name->error(), "Value too large for defined data type (os error 75)");
+    }
+    fs::remove_all(folder);
 }
 
 TEST(TimestampedReportName, AReportThatCannotBeReadHasNoName) {
     TempTree tree;
-    const auto name = timestamped_report_name_of(tree.at("missing.txt"));
-    ASSERT_FALSE(name);
-    EXPECT_EQ(name.error(), "No such file or directory (os error 2)");
+    // No name and no error: without metadata no stamped copy is tried.
+    EXPECT_FALSE(timestamped_report_name_of(tree.at("missing.txt")).has_value());
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ TEST(LocalTime, FollowsTheZonesRulesAcrossDaylightSavingSwitches) {
     };
     for (const auto& c : cases) {
         const auto local = to_local(c.utc + 30s);
+        ASSERT_TRUE(local) << local.error();
         EXPECT_EQ(
-            (std::array{local.year, local.month, local.day, local.hour, local.minute}),
+            (std::array{local->year, local->month, local->day, local->hour, local->minute}),
             (std::array{c.local.year, c.local.month, c.local.day, c.local.hour, c.local.minute}))
             << c.utc.time_since_epoch().count();
     }
