@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <optional>
 
@@ -23,6 +25,11 @@ std::unexpected<std::string> failure(DWORD code) {
 
 std::unexpected<std::string> os_failure() {
     return failure(::GetLastError());
+}
+
+// The system's form of a path text.
+fs::path wide_path(const std::string& path) {
+    return fs::path(to_wide(path));
 }
 
 // A path the system would read only up to a U+0000.
@@ -77,7 +84,8 @@ bool each_entry(const fs::path& folder, const std::function<bool(const WIN32_FIN
 }
 
 WalkEntry walk_entry(const fs::path& folder, const WIN32_FIND_DATAW& data) {
-    return {from_wide(data.cFileName), folder / data.cFileName, is_folder(data)};
+    return {from_wide(data.cFileName), from_wide((folder / data.cFileName).native()),
+            is_folder(data)};
 }
 
 // Removes what is inside `folder`, then the folder; links are removed, never entered.
@@ -175,8 +183,9 @@ FileIdentity Folder::identity() const {
     return open_->identity;
 }
 
-result<Folder> Folder::open(const fs::path& path) {
-    auto entry = open_entry(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, true);
+result<Folder> Folder::open(const std::string& path) {
+    auto entry =
+        open_entry(wide_path(path), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, true);
     if (!entry) return std::unexpected(std::move(entry.error()));
     if (!is_directory(entry->info)) return failure(ERROR_DIRECTORY);
     const FileIdentity identity = identity_from(entry->info);
@@ -197,9 +206,10 @@ result<Folder> Folder::create_child(const std::string& name) const {
     return Folder(std::make_unique<Open>(std::move(entry->handle), identity));
 }
 
-result<void> Folder::copy_file_in(const fs::path& from, const std::string& name) const {
+result<void> Folder::copy_file_in(const std::string& from_text, const std::string& name) const {
     const auto target = open_->child(name);
     if (!target) return std::unexpected(target.error());
+    const fs::path from = wide_path(from_text);
     const auto source = open_regular(from);
     if (!source) return std::unexpected(source.error());
 
@@ -255,19 +265,21 @@ result<void> Folder::remove_dir_all(const std::string& name) const {
     return {};
 }
 
-result<FileIdentity> identity_of(const fs::path& path) {
-    auto entry = open_entry(path, FILE_READ_ATTRIBUTES, false);
+result<FileIdentity> identity_of(const std::string& path) {
+    auto entry = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, false);
     if (!entry) return std::unexpected(std::move(entry.error()));
     return identity_from(entry->info);
 }
 
-result<void> create_dir_all(const fs::path& path) {
+namespace {
+
+result<void> create_wide_dir_all(const fs::path& path) {
     if (path.empty()) return {};
     if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
     if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
     DWORD error = ::GetLastError();
     if (error == ERROR_PATH_NOT_FOUND && path.has_relative_path() && path.parent_path() != path) {
-        if (auto parent = create_dir_all(path.parent_path()); !parent) return parent;
+        if (auto parent = create_wide_dir_all(path.parent_path()); !parent) return parent;
         if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
         error = ::GetLastError();
     }
@@ -279,8 +291,14 @@ result<void> create_dir_all(const fs::path& path) {
     return failure(error);
 }
 
-result<std::string> read_file(const fs::path& path) {
-    const auto in = open_regular(path);
+}  // namespace
+
+result<void> create_dir_all(const std::string& path) {
+    return create_wide_dir_all(wide_path(path));
+}
+
+result<std::string> read_file(const std::string& path) {
+    const auto in = open_regular(wide_path(path));
     if (!in) return std::unexpected(in.error());
     std::string content;
     char buffer[1 << 16];
@@ -292,13 +310,14 @@ result<std::string> read_file(const fs::path& path) {
     }
 }
 
-result<std::chrono::sys_seconds> last_write_time(const fs::path& path) {
-    const auto file = open_entry(path, FILE_READ_ATTRIBUTES, true);
+result<std::chrono::sys_seconds> last_write_time(const std::string& path) {
+    const auto file = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, true);
     if (!file) return std::unexpected(file.error());
     return std::chrono::floor<std::chrono::seconds>(from_file_time(file->info.ftLastWriteTime));
 }
 
-result<std::vector<WalkEntry>> list_dir(const fs::path& path) {
+result<std::vector<WalkEntry>> list_dir(const std::string& path_text) {
+    const fs::path path = wide_path(path_text);
     if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
     std::vector<WalkEntry> entries;
     const bool listed = each_entry(path, [&](const WIN32_FIND_DATAW& data) {
@@ -309,13 +328,14 @@ result<std::vector<WalkEntry>> list_dir(const fs::path& path) {
     return entries;
 }
 
-void walk_depth1(const fs::path& root, const std::function<bool(const WalkEntry&)>& visit) {
+void walk_depth1(const std::string& root_text, const std::function<bool(const WalkEntry&)>& visit) {
+    const fs::path root = wide_path(root_text);
     if (names_no_file(root)) return;
     const auto own = own_data(root);
     if (!own) return;
-    std::string root_name = last_component(path_text(root));
-    if (root_name.empty()) root_name = path_text(root);
-    if (!visit({std::move(root_name), root, is_folder(*own)})) return;
+    std::string root_name = last_component(root_text);
+    if (root_name.empty()) root_name = root_text;
+    if (!visit({std::move(root_name), root_text, is_folder(*own)})) return;
     // A root that is a link to a folder is still listed; an unreadable rest is skipped.
     each_entry(root, [&](const WIN32_FIND_DATAW& data) { return visit(walk_entry(root, data)); });
 }

@@ -1,6 +1,8 @@
 // Path text rules; pure functions, so the Windows rules are tested on every system.
 #include "platform/paths.hpp"
 
+#include "platform/utf8.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -80,6 +82,10 @@ std::string last_by(std::string_view path, Style style) {
 }
 
 }  // namespace
+
+std::string path_text(std::string_view path) {
+    return to_valid_utf8(path);
+}
 
 bool names_no_file(std::string_view path) {
     return path.find('\0') != std::string_view::npos;

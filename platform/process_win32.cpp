@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include <cstdio>
 
 #include <algorithm>
@@ -148,7 +150,8 @@ result<KernelHandle> start(const std::string& program, const std::vector<std::st
     startup.StartupInfo.hStdError = streams.error;
     startup.lpAttributeList = list;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(resolved->c_str(), line.data(), nullptr, nullptr, !inherited.empty(),
+    if (!::CreateProcessW(to_wide(*resolved).c_str(), line.data(), nullptr, nullptr,
+                          !inherited.empty(),
                           EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
                           nullptr, &startup.StartupInfo, &info))
         return std::unexpected(last_os_error_text());
@@ -183,15 +186,16 @@ std::string read_all(const KernelHandle& pipe) {
 
 }  // namespace
 
-result<fs::path> find_program(const std::string& name) {
+result<std::string> find_program(const std::string& name) {
     if (names_no_file(name)) return std::unexpected(os_error_text(ERROR_INVALID_PARAMETER));
     if (name.empty()) return std::unexpected("program not found");
     fs::path program(to_wide(name));
     // As CreateProcessW does: ".exe" when the name has no extension.
     if (!program.has_extension()) program += L".exe";
-    if (name.find_first_of("\\/") != std::string::npos) return program;
+    if (name.find_first_of("\\/") != std::string::npos) return from_wide(program.native());
     for (const auto& folder : search_folders())
-        if (const fs::path candidate = folder / program; is_file(candidate)) return candidate;
+        if (const fs::path candidate = folder / program; is_file(candidate))
+            return from_wide(candidate.native());
     return std::unexpected("program not found");
 }
 

@@ -20,15 +20,21 @@ namespace fs = std::filesystem;
 
 using WindowsFiles = testing::TempDir;
 
-fs::path utf8_path(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
+// Paths as the platform takes them, UTF-8 text, and as the test's own file calls take them.
+std::string text(const fs::path& path) {
+    const auto bytes = path.u8string();
+    return {bytes.begin(), bytes.end()};
 }
 
-void write(const fs::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
+fs::path wide(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
 }
 
-std::vector<WalkEntry> walked(const fs::path& root) {
+void write(const std::string& path, const std::string& content) {
+    std::ofstream(wide(path), std::ios::binary) << content;
+}
+
+std::vector<WalkEntry> walked(const std::string& root) {
     std::vector<WalkEntry> seen;
     walk_depth1(root, [&](const WalkEntry& e) {
         seen.push_back(e);
@@ -38,10 +44,11 @@ std::vector<WalkEntry> walked(const fs::path& root) {
 }
 
 TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
-    const fs::path root = root_ / utf8_path("Programme ä");
-    ASSERT_TRUE(create_dir_all(root / utf8_path("Zantrel 日本") / "sub").has_value());
-    EXPECT_TRUE(create_dir_all(root / utf8_path("Zantrel 日本")).has_value());  // existing is fine
-    write(root / utf8_path("grüße.txt"), "x");
+    const std::string base = text(root_);
+    const std::string root = join_path(base, "Programme ä");
+    ASSERT_TRUE(create_dir_all(join_path(join_path(root, "Zantrel 日本"), "sub")).has_value());
+    EXPECT_TRUE(create_dir_all(join_path(root, "Zantrel 日本")).has_value());  // existing is fine
+    write(join_path(root, "grüße.txt"), "x");
 
     const auto seen = walked(root);
     ASSERT_EQ(seen.size(), 3u);
@@ -50,82 +57,89 @@ TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
     std::map<std::string, bool> types;
     for (std::size_t i = 1; i < seen.size(); ++i) {
         types[seen[i].name] = seen[i].is_dir;
-        EXPECT_EQ(seen[i].path, root / utf8_path(seen[i].name));
+        EXPECT_EQ(seen[i].path, join_path(root, seen[i].name));
     }
     EXPECT_EQ(types, (std::map<std::string, bool>{{"Zantrel 日本", true}, {"grüße.txt", false}}));
     EXPECT_EQ(list_dir(root).value().size(), 2u);
-    EXPECT_EQ(path_text(root / utf8_path("grüße.txt")), path_text(root) + "\\grüße.txt");
-    EXPECT_EQ(read_file(root / utf8_path("grüße.txt")).value(), "x");
-    EXPECT_TRUE(path_exists(root / utf8_path("grüße.txt")));
-    EXPECT_FALSE(path_exists(root / "none"));
-    EXPECT_TRUE(walked(root / "none").empty());
+    // The names are the ones meant, as the rest of the system sees them.
+    EXPECT_TRUE(fs::is_directory(wide(join_path(root, "Zantrel 日本"))));
+    EXPECT_TRUE(fs::is_regular_file(wide(join_path(root, "grüße.txt"))));
+    EXPECT_EQ(read_file(join_path(root, "grüße.txt")).value(), "x");
+    EXPECT_TRUE(path_exists(join_path(root, "grüße.txt")));
+    EXPECT_FALSE(path_exists(join_path(root, "none")));
+    EXPECT_TRUE(walked(join_path(root, "none")).empty());
 }
 
 TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
-    write(root_ / utf8_path("quelle ä.txt"), "new");
-    auto folder = Folder::open(root_);
+    const std::string base = text(root_);
+    write(join_path(base, "quelle ä.txt"), "new");
+    auto folder = Folder::open(base);
     ASSERT_TRUE(folder) << folder.error();
     {
         auto child = folder->create_child("Unterordner ö");
         ASSERT_TRUE(child) << child.error();
         EXPECT_TRUE(folder->create_child("Unterordner ö"));  // an existing folder is accepted
-        EXPECT_EQ(identity_of(root_ / utf8_path("Unterordner ö")).value(), child->identity());
+        EXPECT_EQ(identity_of(join_path(base, "Unterordner ö")).value(), child->identity());
 
-        const fs::path copy = root_ / utf8_path("Unterordner ö") / utf8_path("kopie ü.txt");
+        const std::string copy = join_path(join_path(base, "Unterordner ö"), "kopie ü.txt");
         write(copy, "old content that is longer");
-        ASSERT_TRUE(child->copy_file_in(root_ / utf8_path("quelle ä.txt"), "kopie ü.txt"));
+        ASSERT_TRUE(child->copy_file_in(join_path(base, "quelle ä.txt"), "kopie ü.txt"));
         EXPECT_EQ(read_file(copy).value(), "new");
 
         // Renamed, the folder is still the one the copies go into.
-        fs::rename(root_ / utf8_path("Unterordner ö"), root_ / "moved");
+        fs::rename(wide(join_path(base, "Unterordner ö")), wide(join_path(base, "moved")));
         if (!testing::under_wine()) {
-            const auto again = child->copy_file_in(root_ / utf8_path("quelle ä.txt"), "again.txt");
+            const auto again = child->copy_file_in(join_path(base, "quelle ä.txt"), "again.txt");
             ASSERT_TRUE(again) << again.error();
-            EXPECT_EQ(read_file(root_ / "moved" / "again.txt").value(), "new");
+            EXPECT_EQ(read_file(join_path(join_path(base, "moved"), "again.txt")).value(), "new");
             ASSERT_TRUE(child->remove_file("again.txt"));
-            EXPECT_FALSE(path_exists(root_ / "moved" / "again.txt"));
+            EXPECT_FALSE(path_exists(join_path(join_path(base, "moved"), "again.txt")));
         }  // Wine's GetFinalPathNameByHandleW keeps the name the folder was opened under.
-        EXPECT_EQ(list_dir(root_ / "moved").value().size(), 1u);  // no copy left under its own name
+        EXPECT_EQ(list_dir(join_path(base, "moved")).value().size(),
+                  1u);  // no copy left under its own name
     }
     // (A folder still open goes when its last handle does: that is Windows' way.)
     ASSERT_TRUE(folder->remove_dir_all("moved"));
-    EXPECT_FALSE(path_exists(root_ / "moved"));
+    EXPECT_FALSE(path_exists(join_path(base, "moved")));
 }
 
 TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {
-    write(root_ / "file", "x");
-    fs::create_directory(root_ / "folder");
-    const auto folder = Folder::open(root_).value();
+    const std::string base = text(root_);
+    write(join_path(base, "file"), "x");
+    fs::create_directory(wide(join_path(base, "folder")));
+    const auto folder = Folder::open(base).value();
     const std::string invalid = os_error_text(ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(folder.copy_file_in(root_ / "none", "c").error(),
+    EXPECT_EQ(folder.copy_file_in(join_path(base, "none"), "c").error(),
               os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(folder.copy_file_in(root_ / "file", "file").error(), invalid);  // onto itself
-    EXPECT_EQ(folder.copy_file_in(root_ / "file", "folder").error(),
+    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "file").error(),
+              invalid);  // onto itself
+    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "folder").error(),
               os_error_text(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(folder.copy_file_in(root_ / "folder", "x").error(),
+    EXPECT_EQ(folder.copy_file_in(join_path(base, "folder"), "x").error(),
               os_error_text(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(folder.copy_file_in(root_ / "file", "a\\b").error(), invalid);
+    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "a\\b").error(), invalid);
     EXPECT_EQ(folder.create_child("file").error(), os_error_text(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(folder.remove_dir_all("file").error(), os_error_text(ERROR_DIRECTORY));
     EXPECT_EQ(folder.remove_file("none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(Folder::open(root_ / "file").error(), os_error_text(ERROR_DIRECTORY));
-    EXPECT_EQ(read_file(root_ / "none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(read_file(root_ / "folder").error(), os_error_text(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(list_dir(root_ / "none").error(), os_error_text(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(create_dir_all(root_ / "file").error(), os_error_text(ERROR_ALREADY_EXISTS));
-    const fs::path cut = root_ / (std::wstring(L"file") + L'\0' + L"junk");
+    EXPECT_EQ(Folder::open(join_path(base, "file")).error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(read_file(join_path(base, "none")).error(), os_error_text(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(read_file(join_path(base, "folder")).error(), os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(list_dir(join_path(base, "none")).error(), os_error_text(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(create_dir_all(join_path(base, "file")).error(), os_error_text(ERROR_ALREADY_EXISTS));
+    const std::string cut = join_path(base, std::string("file") + '\0' + "junk");
     EXPECT_EQ(read_file(cut).error(), invalid);
     EXPECT_FALSE(path_exists(cut));
 }
 
 TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwnInWholeSeconds) {
-    const fs::path file = root_ / utf8_path("zeit ä.txt");
+    const std::string base = text(root_);
+    const std::string file = join_path(base, "zeit ä.txt");
     write(file, "x");
     // 2021-06-01 12:00:00.5 UTC in 100 ns steps from 1601.
     const std::int64_t ticks = (1622548800LL * 10'000'000) + 5'000'000 + 116444736000000000LL;
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     {
-        const HANDLE handle = ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+        const HANDLE handle = ::CreateFileW(wide(file).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                             OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         ::SetFileTime(handle, nullptr, nullptr, &time);
@@ -133,29 +147,30 @@ TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwnInWholeSeconds) {
     }
     EXPECT_EQ(platform::last_write_time(file).value(),
               std::chrono::sys_seconds(std::chrono::seconds(1622548800)));
-    EXPECT_EQ(platform::last_write_time(root_ / "none").error(),
+    EXPECT_EQ(platform::last_write_time(join_path(base, "none")).error(),
               os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(WindowsFiles, LinksToFoldersAreNoFolders) {
+    const std::string base = text(root_);
     if (testing::under_wine())
         GTEST_SKIP() << "Wine's CreateSymbolicLinkW reports success and makes nothing";
-    fs::create_directory(root_ / "folder");
+    fs::create_directory(wide(join_path(base, "folder")));
     ASSERT_TRUE(::CreateSymbolicLinkW(
-        (root_ / "link").c_str(), (root_ / "folder").c_str(),
+        wide(join_path(base, "link")).c_str(), wide(join_path(base, "folder")).c_str(),
         SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
     std::map<std::string, bool> types;
-    for (const auto& entry : walked(root_)) types[entry.name] = entry.is_dir;
+    for (const auto& entry : walked(base)) types[entry.name] = entry.is_dir;
     EXPECT_FALSE(types.at("link"));
     EXPECT_TRUE(types.at("folder"));
-    const auto own = walked(root_ / "link");
+    const auto own = walked(join_path(base, "link"));
     ASSERT_FALSE(own.empty());
     EXPECT_FALSE(own[0].is_dir);
-    const auto folder = Folder::open(root_).value();
+    const auto folder = Folder::open(base).value();
     EXPECT_EQ(folder.remove_dir_all("link").error(), os_error_text(ERROR_DIRECTORY));
     EXPECT_EQ(folder.create_child("link").error(), os_error_text(ERROR_ALREADY_EXISTS));
     ASSERT_TRUE(folder.remove_file("link"));  // the link itself
-    EXPECT_TRUE(path_exists(root_ / "folder"));
+    EXPECT_TRUE(path_exists(join_path(base, "folder")));
 }
 
 }  // namespace

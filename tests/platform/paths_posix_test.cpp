@@ -24,7 +24,7 @@ TEST(NativePathRules, JoinLastComponentAndEquality) {
 }
 
 TEST(NativePathText, InvalidUtf8InANameBecomesReplacementCharacters) {
-    EXPECT_EQ(path_text(std::filesystem::path("/tmp/Velmora Zantrel \xfe")),
+    EXPECT_EQ(path_text("/tmp/Velmora Zantrel \xfe"),
               "/tmp/Velmora Zantrel \xef\xbf\xbd");
 }
 

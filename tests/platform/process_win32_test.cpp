@@ -19,8 +19,13 @@ namespace fs = std::filesystem;
 
 using WindowsProcesses = testing::TempDir;
 
+std::string text(const fs::path& path) {
+    const auto bytes = path.u8string();
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string echo_program() {
-    return path_text(testing::program_folder() / "caseloom-echo-args.exe");
+    return text(testing::program_folder() / "caseloom-echo-args.exe");
 }
 
 TEST(WindowsCommandLine, EveryArgumentArrivesUnchanged) {
@@ -55,27 +60,27 @@ TEST_F(WindowsProcesses, ProgramSearchIsThatOfCreateProcess) {
     fs::copy_file(testing::program_folder() / "caseloom-echo-args.exe",
                   folder / "caseloom-echo-copy.exe");
     fs::copy_file(testing::program_folder() / "caseloom-echo-args.exe", folder / "cmd.exe");
-    const testing::ScopedEnv path("PATH", path_text(folder) + ";C:\\windows\\system32");
+    const testing::ScopedEnv path("PATH", text(folder) + ";C:\\windows\\system32");
 
     // Named bare, with or without ".exe": found on PATH.
-    EXPECT_EQ(find_program("caseloom-echo-copy").value(), folder / "caseloom-echo-copy.exe");
-    EXPECT_EQ(find_program("caseloom-echo-copy.exe").value(), folder / "caseloom-echo-copy.exe");
+    EXPECT_EQ(find_program("caseloom-echo-copy").value(), text(folder / "caseloom-echo-copy.exe"));
+    EXPECT_EQ(find_program("caseloom-echo-copy.exe").value(),
+              text(folder / "caseloom-echo-copy.exe"));
     const auto run = run_captured("caseloom-echo-copy", {"ä"});
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->out, "ä\n");
     // The system folder comes before PATH.
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
-    EXPECT_EQ(find_program("cmd").value(), fs::path(system) / "cmd.exe");
+    EXPECT_EQ(find_program("cmd").value(), text(fs::path(system) / "cmd.exe"));
     // This program's own folder comes first of all.
-    EXPECT_EQ(find_program("caseloom-echo-args").value(),
-              testing::program_folder() / "caseloom-echo-args.exe");
+    EXPECT_EQ(find_program("caseloom-echo-args").value(), echo_program());
     EXPECT_EQ(find_program("caseloom-no-such-program").error(), "program not found");
     EXPECT_EQ(run_and_wait("caseloom-no-such-program", {}).error(), "program not found");
 }
 
 TEST_F(WindowsProcesses, StartingAMissingPathGivesTheSystemText) {
-    const auto missing = path_text(root_ / "missing.exe");
+    const auto missing = text(root_ / "missing.exe");
     EXPECT_EQ(spawn_detached(missing, {}).error(), os_error_text(ERROR_FILE_NOT_FOUND));
     EXPECT_TRUE(spawn_detached(echo_program(), {}).has_value());
 }
