@@ -1,6 +1,7 @@
 // caseloom-invoke NAME [ARGS | --bytes]
 // Routes one call exactly as the window would for the window "main" and the embedded page, and
 // prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2 bad usage.
+#include "platform/arguments.hpp"
 #include "shell/routing.hpp"
 #include "shell/runtime.hpp"
 #include "src/dispatch.hpp"
@@ -29,11 +30,13 @@ int usage(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) return usage("expected a command name and at most one argument");
+    const auto arguments = caseloom::platform::program_arguments(argc, argv);
+    if (arguments.size() < 2 || arguments.size() > 3)
+        return usage("expected a command name and at most one argument");
 
     caseloom::shell::Payload payload = nlohmann::json::object();
-    if (argc == 3) {
-        const std::string args = argv[2];
+    if (arguments.size() == 3) {
+        const std::string& args = arguments[2];
         if (args == "--bytes") {
             payload = caseloom::shell::Bytes{};
         } else {
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     caseloom::shell::Runtime runtime;
     std::atomic<int> exit_code{-1};
 
-    caseloom::shell::Call call(argv[1], std::move(payload), caseloom::invoke::harness_source(),
+    caseloom::shell::Call call(arguments[1], std::move(payload), caseloom::invoke::harness_source(),
                                caseloom::shell::ShellHandle(output.event_sink(), runtime),
                                [&](Answer answer) {
                                    const bool resolved = answer.kind == Answer::Kind::resolve;
