@@ -2,6 +2,8 @@
 #include "platform/result.hpp"
 #include "shell/services/path_service.hpp"
 
+#include "platform/wide_win32.hpp"
+
 #include <windows.h>
 
 #include <knownfolders.h>
@@ -13,14 +15,6 @@ namespace caseloom::shell::services {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string narrow(std::wstring_view wide) {
-    std::string text(wide.size() * 3, '\0');
-    text.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      text.data(), static_cast<int>(text.size()), nullptr,
-                                      nullptr));
-    return text;
-}
 
 result<fs::path> known_folder(const KNOWNFOLDERID& id, std::string_view name) {
     wchar_t* path = nullptr;
@@ -34,7 +28,7 @@ result<fs::path> known_folder(const KNOWNFOLDERID& id, std::string_view name) {
 
 result<std::string> text(const result<fs::path>& folder) {
     if (!folder) return std::unexpected(folder.error());
-    return narrow(folder->native());
+    return platform::from_wide(folder->native());
 }
 
 result<std::string> below(const KNOWNFOLDERID& id, std::string_view name,
@@ -56,9 +50,9 @@ result<std::string> executable_dir() {
 std::string temp_dir() {
     wchar_t path[MAX_PATH + 1] = {};
     fs::path folder(std::wstring(path, ::GetTempPathW(MAX_PATH + 1, path)));
-    return narrow(folder.native().ends_with(L'\\') && folder.has_relative_path()
-                      ? folder.parent_path().native()
-                      : folder.native());
+    return platform::from_wide(folder.native().ends_with(L'\\') && folder.has_relative_path()
+                                   ? folder.parent_path().native()
+                                   : folder.native());
 }
 
 }  // namespace

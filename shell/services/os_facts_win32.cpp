@@ -2,20 +2,14 @@
 // compatibility answer of GetVersionEx), the user's locale name and the DNS host name.
 #include "shell/services/os_facts.hpp"
 
+#include "platform/wide_win32.hpp"
+
 #include <windows.h>
 
 #include <string>
 
 namespace caseloom::shell::services {
 namespace {
-
-std::string narrow(std::wstring_view wide) {
-    std::string text(wide.size() * 3, '\0');
-    text.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      text.data(), static_cast<int>(text.size()), nullptr,
-                                      nullptr));
-    return text;
-}
 
 std::string kernel_version() {
     using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
@@ -46,14 +40,14 @@ std::optional<std::string> current_locale() {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     const int length = ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
     if (length <= 1) return std::nullopt;
-    return narrow({name, static_cast<std::size_t>(length - 1)});
+    return platform::from_wide({name, static_cast<std::size_t>(length - 1)});
 }
 
 std::optional<std::string> host_name() {
     wchar_t name[256] = {};
     DWORD length = 256;
     if (!::GetComputerNameExW(ComputerNameDnsHostname, name, &length)) return std::nullopt;
-    return narrow({name, length});
+    return platform::from_wide({name, length});
 }
 
 }  // namespace caseloom::shell::services

@@ -4,6 +4,8 @@
 #include "temp_dir.hpp"
 #include "win32_test_support.hpp"
 
+#include "tests/support/utf8_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,18 +22,11 @@ namespace fs = std::filesystem;
 
 using WindowsFiles = testing::TempDir;
 
-// Paths as the platform takes them, UTF-8 text, and as the test's own file calls take them.
-std::string text(const fs::path& path) {
-    const auto bytes = path.u8string();
-    return {bytes.begin(), bytes.end()};
-}
-
-fs::path wide(const std::string& path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
-}
+using testing::utf8_path;
+using testing::utf8_text;
 
 void write(const std::string& path, const std::string& content) {
-    std::ofstream(wide(path), std::ios::binary) << content;
+    std::ofstream(utf8_path(path), std::ios::binary) << content;
 }
 
 std::vector<WalkEntry> walked(const std::string& root) {
@@ -44,7 +39,7 @@ std::vector<WalkEntry> walked(const std::string& root) {
 }
 
 TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
-    const std::string base = text(root_);
+    const std::string base = utf8_text(root_);
     const std::string root = join_path(base, "Programme ä");
     ASSERT_TRUE(create_dir_all(join_path(join_path(root, "Zantrel 日本"), "sub")).has_value());
     EXPECT_TRUE(create_dir_all(join_path(root, "Zantrel 日本")).has_value());  // existing is fine
@@ -62,8 +57,8 @@ TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
     EXPECT_EQ(types, (std::map<std::string, bool>{{"Zantrel 日本", true}, {"grüße.txt", false}}));
     EXPECT_EQ(list_dir(root).value().size(), 2u);
     // The names are the ones meant, as the rest of the system sees them.
-    EXPECT_TRUE(fs::is_directory(wide(join_path(root, "Zantrel 日本"))));
-    EXPECT_TRUE(fs::is_regular_file(wide(join_path(root, "grüße.txt"))));
+    EXPECT_TRUE(fs::is_directory(utf8_path(join_path(root, "Zantrel 日本"))));
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(join_path(root, "grüße.txt"))));
     EXPECT_EQ(read_file(join_path(root, "grüße.txt")).value(), "x");
     EXPECT_TRUE(path_exists(join_path(root, "grüße.txt")));
     EXPECT_FALSE(path_exists(join_path(root, "none")));
@@ -71,7 +66,7 @@ TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
 }
 
 TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
-    const std::string base = text(root_);
+    const std::string base = utf8_text(root_);
     write(join_path(base, "quelle ä.txt"), "new");
     auto folder = Folder::open(base);
     ASSERT_TRUE(folder) << folder.error();
@@ -87,7 +82,8 @@ TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
         EXPECT_EQ(read_file(copy).value(), "new");
 
         // Renamed, the folder is still the one the copies go into.
-        fs::rename(wide(join_path(base, "Unterordner ö")), wide(join_path(base, "moved")));
+        fs::rename(utf8_path(join_path(base, "Unterordner ö")),
+                   utf8_path(join_path(base, "moved")));
         if (!testing::under_wine()) {
             const auto again = child->copy_file_in(join_path(base, "quelle ä.txt"), "again.txt");
             ASSERT_TRUE(again) << again.error();
@@ -104,9 +100,9 @@ TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
 }
 
 TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {
-    const std::string base = text(root_);
+    const std::string base = utf8_text(root_);
     write(join_path(base, "file"), "x");
-    fs::create_directory(wide(join_path(base, "folder")));
+    fs::create_directory(utf8_path(join_path(base, "folder")));
     const auto folder = Folder::open(base).value();
     const std::string invalid = os_error_text(ERROR_INVALID_PARAMETER);
     EXPECT_EQ(folder.copy_file_in(join_path(base, "none"), "c").error(),
@@ -132,15 +128,15 @@ TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {
 }
 
 TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwnInWholeSeconds) {
-    const std::string base = text(root_);
+    const std::string base = utf8_text(root_);
     const std::string file = join_path(base, "zeit ä.txt");
     write(file, "x");
     // 2021-06-01 12:00:00.5 UTC in 100 ns steps from 1601.
     const std::int64_t ticks = (1622548800LL * 10'000'000) + 5'000'000 + 116444736000000000LL;
     const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     {
-        const HANDLE handle = ::CreateFileW(wide(file).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                            OPEN_EXISTING, 0, nullptr);
+        const HANDLE handle = ::CreateFileW(utf8_path(file).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                            nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         ::SetFileTime(handle, nullptr, nullptr, &time);
         ::CloseHandle(handle);
@@ -152,12 +148,12 @@ TEST_F(WindowsFiles, LastWriteTimeIsTheFilesOwnInWholeSeconds) {
 }
 
 TEST_F(WindowsFiles, LinksToFoldersAreNoFolders) {
-    const std::string base = text(root_);
+    const std::string base = utf8_text(root_);
     if (testing::under_wine())
         GTEST_SKIP() << "Wine's CreateSymbolicLinkW reports success and makes nothing";
-    fs::create_directory(wide(join_path(base, "folder")));
+    fs::create_directory(utf8_path(join_path(base, "folder")));
     ASSERT_TRUE(::CreateSymbolicLinkW(
-        wide(join_path(base, "link")).c_str(), wide(join_path(base, "folder")).c_str(),
+        utf8_path(join_path(base, "link")).c_str(), utf8_path(join_path(base, "folder")).c_str(),
         SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
     std::map<std::string, bool> types;
     for (const auto& entry : walked(base)) types[entry.name] = entry.is_dir;

@@ -24,8 +24,7 @@ TEST(NativePathRules, JoinLastComponentAndEquality) {
 }
 
 TEST(NativePathText, InvalidUtf8InANameBecomesReplacementCharacters) {
-    EXPECT_EQ(path_text("/tmp/Velmora Zantrel \xfe"),
-              "/tmp/Velmora Zantrel \xef\xbf\xbd");
+    EXPECT_EQ(path_text("/tmp/Velmora Zantrel \xfe"), "/tmp/Velmora Zantrel \xef\xbf\xbd");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "tests/support/scoped_env.hpp"
 #include "win32_test_support.hpp"
 
+#include "tests/support/utf8_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,13 +21,10 @@ namespace fs = std::filesystem;
 
 using WindowsProcesses = testing::TempDir;
 
-std::string text(const fs::path& path) {
-    const auto bytes = path.u8string();
-    return {bytes.begin(), bytes.end()};
-}
+using testing::utf8_text;
 
 std::string echo_program() {
-    return text(testing::program_folder() / "caseloom-echo-args.exe");
+    return utf8_text(testing::program_folder() / "caseloom-echo-args.exe");
 }
 
 TEST(WindowsCommandLine, EveryArgumentArrivesUnchanged) {
@@ -60,19 +59,20 @@ TEST_F(WindowsProcesses, ProgramSearchIsThatOfCreateProcess) {
     fs::copy_file(testing::program_folder() / "caseloom-echo-args.exe",
                   folder / "caseloom-echo-copy.exe");
     fs::copy_file(testing::program_folder() / "caseloom-echo-args.exe", folder / "cmd.exe");
-    const testing::ScopedEnv path("PATH", text(folder) + ";C:\\windows\\system32");
+    const testing::ScopedEnv path("PATH", utf8_text(folder) + ";C:\\windows\\system32");
 
     // Named bare, with or without ".exe": found on PATH.
-    EXPECT_EQ(find_program("caseloom-echo-copy").value(), text(folder / "caseloom-echo-copy.exe"));
+    EXPECT_EQ(find_program("caseloom-echo-copy").value(),
+              utf8_text(folder / "caseloom-echo-copy.exe"));
     EXPECT_EQ(find_program("caseloom-echo-copy.exe").value(),
-              text(folder / "caseloom-echo-copy.exe"));
+              utf8_text(folder / "caseloom-echo-copy.exe"));
     const auto run = run_captured("caseloom-echo-copy", {"ä"});
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->out, "ä\n");
     // The system folder comes before PATH.
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
-    EXPECT_EQ(find_program("cmd").value(), text(fs::path(system) / "cmd.exe"));
+    EXPECT_EQ(find_program("cmd").value(), utf8_text(fs::path(system) / "cmd.exe"));
     // This program's own folder comes first of all.
     EXPECT_EQ(find_program("caseloom-echo-args").value(), echo_program());
     EXPECT_EQ(find_program("caseloom-no-such-program").error(), "program not found");
@@ -80,7 +80,7 @@ TEST_F(WindowsProcesses, ProgramSearchIsThatOfCreateProcess) {
 }
 
 TEST_F(WindowsProcesses, StartingAMissingPathGivesTheSystemText) {
-    const auto missing = text(root_ / "missing.exe");
+    const auto missing = utf8_text(root_ / "missing.exe");
     EXPECT_EQ(spawn_detached(missing, {}).error(), os_error_text(ERROR_FILE_NOT_FOUND));
     EXPECT_TRUE(spawn_detached(echo_program(), {}).has_value());
 }

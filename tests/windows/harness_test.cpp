@@ -7,6 +7,8 @@
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_tree.hpp"
 
+#include "tests/support/utf8_paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,14 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const fs::path& path) {
-    const auto bytes = path.u8string();
-    return {bytes.begin(), bytes.end()};
-}
-
-fs::path wide(const std::string& path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
-}
+using testing::utf8_path;
+using testing::utf8_text;
 
 std::vector<std::string> lines_of(const std::string& out) {
     std::vector<std::string> lines;
@@ -53,7 +49,7 @@ std::string json_escaped(const std::string& path) {
 std::string invoke_folder() {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return text(fs::path(path).parent_path().parent_path().parent_path());
+    return utf8_text(fs::path(path).parent_path().parent_path().parent_path());
 }
 
 std::string invoke_program() {
@@ -65,16 +61,16 @@ class WindowsHarness : public ::testing::Test {
     std::string make(const std::string& relative, bool folder = true) const {
         const std::string path = platform::join_path(root_, relative);
         if (folder) {
-            fs::create_directories(wide(path));
+            fs::create_directories(utf8_path(path));
         } else {
-            fs::create_directories(wide(path).parent_path());
-            std::ofstream(wide(path)) << "";
+            fs::create_directories(utf8_path(path).parent_path());
+            std::ofstream(utf8_path(path)) << "";
         }
         return path;
     }
 
     testing::TempTree tree_;
-    const std::string root_ = text(tree_.root());
+    const std::string root_ = utf8_text(tree_.root());
 };
 
 TEST_F(WindowsHarness, AScanFindsInstallationsAndPreferencesUnderNonAsciiNames) {
@@ -114,7 +110,7 @@ TEST_F(WindowsHarness, NothingInstalledIsRejected) {
 
 TEST_F(WindowsHarness, ACollectionAndItsCheckCorrectTheCopiesFromTheFolderTheAppReports) {
     const std::string app = make("Programme ä\\Velmora Zantrel 2025\\Zantrel.exe", false);
-    fs::copy_file(wide(invoke_folder() + "\\caseloom-zantrel-standin.exe"), wide(app),
+    fs::copy_file(utf8_path(invoke_folder() + "\\caseloom-zantrel-standin.exe"), utf8_path(app),
                   fs::copy_options::overwrite_existing);
     const std::string initial_name = "Anwendungsdaten\\Velmora\\Velmora Zantrel 2025_ä";
     const std::string reported_name = "Anwendungsdaten\\Velmora\\Velmora Zantrel 2025_日本";
@@ -165,15 +161,16 @@ TEST_F(WindowsHarness, ACollectionAndItsCheckCorrectTheCopiesFromTheFolderTheApp
 
     // The application's console log, the system report, and the copies of the folder the
     // application uses, under their non-ASCII names.
-    EXPECT_TRUE(fs::is_regular_file(wide(target) / "ZTL 2025 Console Log.txt"));
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(target) / "ZTL 2025 Console Log.txt"));
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(target) / "ZTL 2025 Built In Lumatrace Log" /
+                                    u8"reported ü.log"));
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(target) / "_BugReport.txt"));
     EXPECT_TRUE(
-        fs::is_regular_file(wide(target) / "ZTL 2025 Built In Lumatrace Log" / u8"reported ü.log"));
-    EXPECT_TRUE(fs::is_regular_file(wide(target) / "_BugReport.txt"));
-    EXPECT_TRUE(fs::is_regular_file(wide(target) / "SystemInfo.nfo"));  // the msinfo32 stand-in's
+        fs::is_regular_file(utf8_path(target) / "SystemInfo.nfo"));  // the msinfo32 stand-in's
     bool reported_log = false;
     bool initial_log = false;
-    for (const auto& entry : fs::recursive_directory_iterator(wide(target))) {
-        const std::string name = text(entry.path().filename());
+    for (const auto& entry : fs::recursive_directory_iterator(utf8_path(target))) {
+        const std::string name = utf8_text(entry.path().filename());
         reported_log = reported_log || name == "reported ü.log";
         initial_log = initial_log || name == "initial ü.log";
     }

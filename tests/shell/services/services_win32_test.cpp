@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/wide_win32.hpp"
+
 #include <windows.h>
 
 #include <knownfolders.h>
@@ -19,18 +21,10 @@
 namespace caseloom::shell::services {
 namespace {
 
-std::string narrow(std::wstring_view wide) {
-    std::string text(wide.size() * 3, '\0');
-    text.resize(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      text.data(), static_cast<int>(text.size()), nullptr,
-                                      nullptr));
-    return text;
-}
-
 std::string known_folder(const KNOWNFOLDERID& id) {
     wchar_t* path = nullptr;
     EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)));
-    std::string text = narrow(path);
+    std::string text = platform::from_wide(path);
     ::CoTaskMemFree(path);
     return text;
 }
@@ -59,7 +53,7 @@ TEST(WindowsOsFacts, NameTheSystem) {
     wchar_t name[256] = {};
     DWORD length = 256;
     ASSERT_TRUE(::GetComputerNameExW(ComputerNameDnsHostname, name, &length));
-    EXPECT_EQ(host_name(), narrow({name, length}));
+    EXPECT_EQ(host_name(), platform::from_wide({name, length}));
     const auto locale = current_locale();
     ASSERT_TRUE(locale.has_value());
     EXPECT_TRUE(std::regex_match(*locale, std::regex(R"([a-z]{2,3}(-[A-Za-z0-9]+)*)"))) << *locale;
