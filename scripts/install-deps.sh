@@ -10,6 +10,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   xvfb xauth x11-utils xdotool imagemagick tesseract-ocr
   chromium nodejs python3 python3-pil dbus-x11
+  webkit2gtk-driver
+  clang-16 libclang-rt-16-dev llvm-16
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils googletest tzdata
 )
 

@@ -32,10 +32,9 @@ void Call::resolve(std::string json_text) {
 }
 
 void Call::reject(const nlohmann::json& value) {
-    answer({Answer::Kind::reject,
-            value.is_string()
-                ? json::quote(value.get_ref<const std::string&>())
-                : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    answer({Answer::Kind::reject, value.is_string()
+                                      ? json::quote(value.get_ref<const std::string&>())
+                                      : json::write(value)});
 }
 
 void Call::reject_text(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "shell/json_text.hpp"
 
+#include <vector>
+
 namespace caseloom::shell::json {
 
 void append_string(std::string& out, std::string_view text) {
@@ -47,6 +49,39 @@ std::string quote(std::string_view text) {
     std::string out;
     append_string(out, text);
     return out;
+}
+
+std::string write(const nlohmann::json& value) {
+    const auto scalar = [](const nlohmann::json& v) {
+        return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    struct Open {
+        const nlohmann::json* container;
+        nlohmann::json::const_iterator next;
+    };
+    std::vector<Open> open;
+    std::string out;
+    const nlohmann::json* current = &value;
+    for (;;) {
+        if (current && current->is_structured()) {
+            out.push_back(current->is_object() ? '{' : '[');
+            open.push_back({current, current->cbegin()});
+        } else if (current) {
+            out.append(scalar(*current));
+        }
+        current = nullptr;
+        if (open.empty()) return out;
+        Open& top = open.back();
+        if (top.next == top.container->cend()) {
+            out.push_back(top.container->is_object() ? '}' : ']');
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.container->cbegin()) out.push_back(',');
+        if (top.container->is_object()) out.append(scalar(top.next.key())).push_back(':');
+        current = &*top.next;
+        ++top.next;
+    }
 }
 
 }  // namespace caseloom::shell::json

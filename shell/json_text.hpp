@@ -1,5 +1,7 @@
 #pragma once
 // The shell's JSON text writer: the exact escapes that every answer and event payload uses.
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,10 @@ void append_string(std::string& out, std::string_view text);
 
 // `text` written as a JSON string.
 std::string quote(std::string_view text);
+
+// `value` as compact JSON text, invalid UTF-8 in its strings replaced by U+FFFD (what
+// nlohmann's dump(-1, ' ', false, replace) writes), walked without recursion so that no depth
+// of nesting can exhaust a stack.
+std::string write(const nlohmann::json& value);
 
 }  // namespace caseloom::shell::json

@@ -1,19 +1,30 @@
 #pragma once
 // The shell's async runtime: a multi-threaded task pool with timers (asio).
-#include <asio/thread_pool.hpp>
+#include "platform/result.hpp"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace caseloom::shell {
 
 class Runtime {
   public:
+    // Throws std::system_error when a worker thread cannot be started, after stopping those that
+    // were; start() answers that failure instead.
     explicit Runtime(unsigned threads = default_thread_count());
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime, or the system's error text when its threads cannot all be started.
+    static result<std::unique_ptr<Runtime>> start(unsigned threads = default_thread_count());
 
     using Task = std::move_only_function<void()>;
 
@@ -26,7 +37,7 @@ class Runtime {
     void spawn_after(std::string task_name, std::chrono::nanoseconds delay, Task task);
 
     // For timers and other asio objects that must live on the pool.
-    asio::thread_pool::executor_type executor() { return pool_.get_executor(); }
+    asio::io_context::executor_type executor() { return context_.get_executor(); }
 
     // Blocks until every started task, and every timer they armed, has finished.
     void join();
@@ -34,7 +45,12 @@ class Runtime {
     static unsigned default_thread_count();
 
   private:
-    asio::thread_pool pool_;
+    void join_threads();
+
+    asio::io_context context_;
+    // Keeps the workers running while no task is pending, until join().
+    asio::executor_work_guard<asio::io_context::executor_type> idle_work_;
+    std::vector<std::thread> workers_;
 };
 
 // Writes a fatal error report for the current thread: "thread '<name>' panicked: <message>".

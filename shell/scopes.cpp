@@ -2,9 +2,10 @@
 #include "platform/result.hpp"
 
 #include "shell/command_name.hpp"
+#include "shell/regex_pattern.hpp"
+#include "shell/url_pattern.hpp"
 
 #include <algorithm>
-#include <regex>
 
 namespace caseloom::shell {
 namespace {
@@ -38,8 +39,7 @@ const nlohmann::json* find_value(const CommandScopes& scopes,
 bool url_matches(const nlohmann::json& value, std::string_view url) {
     const auto member = value.find("url");
     if (member == value.end() || !member->is_string()) return false;
-    const auto pattern = GlobPattern::compile(member->get_ref<const std::string&>());
-    return pattern && pattern->matches(url);
+    return url_matches_pattern(member->get_ref<const std::string&>(), url);
 }
 
 }  // namespace
@@ -93,42 +93,9 @@ result<void> check_open_url(const CommandScopes& scopes, std::string_view url) {
     return std::unexpected("Not allowed to open url " + std::string(url));
 }
 
-namespace {
-
-// ECMAScript's "." also refuses "\r" and the Unicode line separators; our patterns' "." refuses
-// only a line feed, so each bare "." becomes "[^\n]".
-std::string dot_refusing_only_line_feed(std::string_view pattern) {
-    std::string out;
-    bool in_class = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c == '\\' && i + 1 < pattern.size()) {
-            out.push_back(c);
-            out.push_back(pattern[++i]);
-        } else if (in_class) {
-            in_class = c != ']';
-            out.push_back(c);
-        } else if (c == '[') {
-            in_class = true;
-            out.push_back(c);
-        } else if (c == '.') {
-            out.append("[^\n]");
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 bool is_open_target_allowed(std::string_view pattern, std::string_view target) {
-    try {
-        const std::regex anchored("^" + dot_refusing_only_line_feed(pattern) + "$");
-        return std::regex_search(target.begin(), target.end(), anchored);
-    } catch (const std::regex_error&) {
-        return false;  // a pattern that does not compile allows nothing
-    }
+    const auto anchored = RegexPattern::compile("^" + std::string(pattern) + "$");
+    return anchored && anchored->search(target);  // a pattern that does not compile allows nothing
 }
 
 }  // namespace caseloom::shell

@@ -36,11 +36,11 @@ result<ScopedCommand> resolve_scoped_command(const CommandScopes& scopes, std::s
                                              std::vector<std::string> args, bool sidecar);
 
 // The opener's `open_url`: allowed when `url` matches an allowed {"url": pattern} value and no
-// denied one; otherwise "Not allowed to open url <url>".
+// denied one (as url_matches_pattern compares them); otherwise "Not allowed to open url <url>".
 result<void> check_open_url(const CommandScopes& scopes, std::string_view url);
 
 // The shell plug-in's `open`: `target` must match the configured pattern anchored at both ends
-// (a regular expression, as in the plug-in's "open" setting).
+// (a regular expression, as in the plug-in's "open" setting, read by RegexPattern).
 bool is_open_target_allowed(std::string_view pattern, std::string_view target);
 
 }  // namespace caseloom::shell

@@ -11,7 +11,15 @@ bool is_alpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string lower(std::string_view text) {
+bool is_forbidden_host_char(char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == '#' || c == '/' || c == '<' || c == '>' ||
+           c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|' ||
+           c == '%';
+}
+
+}  // namespace
+
+std::string lower_ascii(std::string_view text) {
     std::string out(text);
     std::ranges::transform(out, out.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -25,14 +33,6 @@ bool is_valid_scheme(std::string_view scheme) {
     });
 }
 
-bool is_forbidden_host_char(char c) {
-    return static_cast<unsigned char>(c) <= 0x20 || c == '#' || c == '/' || c == '<' || c == '>' ||
-           c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|' ||
-           c == '%';
-}
-
-}  // namespace
-
 std::string WebAddress::text() const {
     std::string out = scheme + "://" + host;
     if (port) out += ":" + std::to_string(*port);
@@ -45,7 +45,7 @@ result<WebAddress> parse_web_address(std::string_view text) {
         return std::unexpected("relative URL without a base");
     }
     WebAddress address;
-    address.scheme = lower(text.substr(0, colon));
+    address.scheme = lower_ascii(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
     if (!rest.starts_with("//")) return std::unexpected("URL has no host");
     rest.remove_prefix(2);
@@ -61,7 +61,7 @@ result<WebAddress> parse_web_address(std::string_view text) {
     if (std::ranges::any_of(host, is_forbidden_host_char)) {
         return std::unexpected("invalid international domain name");
     }
-    address.host = lower(host);
+    address.host = lower_ascii(host);
     if (port_colon != std::string_view::npos) {
         const std::string_view digits = authority.substr(port_colon + 1);
         std::uint16_t port = 0;

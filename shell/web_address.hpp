@@ -20,6 +20,12 @@ struct WebAddress {
     std::string text() const;
 };
 
+// `text` with the letters A–Z in lower case.
+std::string lower_ascii(std::string_view text);
+
+// A URL scheme: a letter, then letters, digits, "+", "-" or ".".
+bool is_valid_scheme(std::string_view scheme);
+
 // The address, or a description of what is wrong with `text`. Only absolute addresses with a
 // host are accepted: a relative one has no base to resolve against.
 result<WebAddress> parse_web_address(std::string_view text);

@@ -1,7 +1,9 @@
 #include "shell/gtk/bridge_message.hpp"
 #include "platform/result.hpp"
 
+#include "shell/json_read.hpp"
 #include "shell/json_text.hpp"
+#include "shell/origin.hpp"
 #include "shell/services/glib_handle.hpp"
 
 #include <glib.h>
@@ -33,16 +35,29 @@ std::string bridge_script(std::string_view key) {
     return text;
 }
 
-result<BridgeMessage> parse_bridge_message(std::string_view text) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return std::unexpected("not a JSON object");
-    const auto key = message.find("key");
+std::expected<BridgeMessage, UnroutedCall> read_page_call(std::string_view page_uri,
+                                                          std::string_view text,
+                                                          std::string_view key) {
+    const auto dropped = [](std::string why) {
+        return std::unexpected(UnroutedCall{UnroutedCall::Fate::dropped, std::move(why)});
+    };
+    const auto rejected = [](std::string why) {
+        return std::unexpected(UnroutedCall{UnroutedCall::Fate::rejected, std::move(why)});
+    };
+    if (!is_embedded_origin(page_uri)) return dropped("from a page other than the embedded page");
+    auto read = json::read(text);
+    if (!read) return rejected("not JSON text: " + read.error());
+    nlohmann::json& message = *read;
+    if (!message.is_object()) return rejected("not a JSON object");
+    // The key first: a script without it learns nothing more.
+    const auto given_key = message.find("key");
+    if (given_key == message.end() || !given_key->is_string() || *given_key != key)
+        return dropped("without the bridge's key");
     const auto name = message.find("name");
-    if (key == message.end() || !key->is_string()) return std::unexpected("no key");
-    if (name == message.end() || !name->is_string()) return std::unexpected("no command name");
-    BridgeMessage out{key->get<std::string>(), name->get<std::string>(), nlohmann::json()};
+    if (name == message.end() || !name->is_string()) return rejected("no command name");
+    BridgeMessage out{name->get<std::string>(), nlohmann::json()};
     if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-        if (!bytes->is_string()) return std::unexpected("bytes that are not Base64 text");
+        if (!bytes->is_string()) return rejected("bytes that are not Base64 text");
         gsize length = 0;
         const services::GMemoryPtr<guchar> data(
             g_base64_decode(bytes->get_ref<const std::string&>().c_str(), &length));
@@ -51,6 +66,11 @@ result<BridgeMessage> parse_bridge_message(std::string_view text) {
         out.payload = std::move(*args);
     }
     return out;
+}
+
+Answer unreadable_call_answer(std::string_view why) {
+    return {Answer::Kind::reject,
+            json::quote("the shell could not read the call: " + std::string(why))};
 }
 
 std::string reply_text(const Answer& answer) {

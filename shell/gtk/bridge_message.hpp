@@ -18,13 +18,30 @@ std::string new_bridge_key();
 std::string bridge_script(std::string_view key);
 
 struct BridgeMessage {
-    std::string key;
     std::string name;
     Payload payload;  // the JSON arguments, or the raw bytes
 };
 
-// Reads {"key", "name", "args"} or {"key", "name", "bytes": <Base64>}; missing "args" is null.
-result<BridgeMessage> parse_bridge_message(std::string_view text);
+// Why a page's message is not routed. A call from another page, or without the bridge's key, is
+// dropped unanswered (`why` completes "dropped a call …"). A call of the embedded page that
+// cannot be read (text that is not JSON, such as a lone surrogate escape, nesting beyond the bound
+// of json::read, no command name, …) is rejected with unreadable_call_answer(why).
+struct UnroutedCall {
+    enum class Fate { dropped, rejected };
+    Fate fate;
+    std::string why;
+};
+
+// Reads the call `text` that the page at `page_uri` posted: {"key", "name", "args"} or
+// {"key", "name", "bytes": <Base64>}, missing "args" being null. Only pages of the embedded origin
+// are answered, in whichever window (the grants decide what each window may call), and only
+// calls that carry `key`.
+std::expected<BridgeMessage, UnroutedCall> read_page_call(std::string_view page_uri,
+                                                          std::string_view text,
+                                                          std::string_view key);
+
+// The answer to a call that could not be read: a rejection naming why.
+Answer unreadable_call_answer(std::string_view why);
 
 // {"ok":true|false,"value":<the answer's JSON>}
 std::string reply_text(const Answer& answer);

@@ -4,6 +4,7 @@
 #include "shell/gtk/bridge_message.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/process_end.hpp"
+#include "shell/gtk/web_process_deaths.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/origin.hpp"
 #include "shell/runtime.hpp"
@@ -36,19 +37,21 @@ void release_on_main(PendingReply* pending) {
 }
 using ReplyPtr = platform::Handle<PendingReply*, release_on_main>;
 
-// The one window whose page the bridge answers.
-constexpr std::string_view answered_window = "main";
-
 struct Page {
     std::string window_label;
     WebKitWebView* view;
+    WebProcessDeaths deaths;
 };
 
 // The running application. It lives until the process ends, which never returns here.
 class RunningApp final : public EventSink {
   public:
-    RunningApp(AppContext context, std::vector<services::Plugin> plugins)
-        : context_(std::move(context)), plugins_(std::move(plugins)), key_(new_bridge_key()) {}
+    RunningApp(AppContext context, std::vector<services::Plugin> plugins,
+               std::unique_ptr<Runtime> runtime)
+        : context_(std::move(context)),
+          plugins_(std::move(plugins)),
+          key_(new_bridge_key()),
+          runtime_(std::move(runtime)) {}
 
     result<void> build(CommandHandler handler) {
         auto shell = HeadlessShell::build(
@@ -78,7 +81,9 @@ class RunningApp final : public EventSink {
             auto opened = open_window(web_context_, window, context_.default_window_icon, scripts,
                                       on_message_, page_reset(window.label));
             if (!opened) fail_setup(opened.error());
-            pages_.push_back({window.label, *opened});
+            g_signal_connect(*opened, "web-process-terminated",
+                             G_CALLBACK(on_web_process_terminated), this);
+            pages_.push_back({window.label, *opened, {}});
         }
         gtk_main();
         platform::end_process(0);
@@ -129,26 +134,46 @@ class RunningApp final : public EventSink {
         return *resets_.back();
     }
 
-    const Page* find_page(WebKitWebView* view) const {
-        for (const auto& page : pages_)
+    Page* find_page(WebKitWebView* view) {
+        for (auto& page : pages_)
             if (page.view == view) return &page;
         return nullptr;
+    }
+
+    // A dead web process: the page is reloaded and starts anew, as after a reload of its own;
+    // dying again soon after ends the program.
+    static void on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer app) {
+        Page* page = static_cast<RunningApp*>(app)->find_page(view);
+        if (!page) return;
+        const std::string what = "the web process of the window \"" + page->window_label + "\" " +
+                                 std::string(termination_text(reason));
+        if (page->deaths.on_death(WebProcessDeaths::Clock::now()) ==
+            WebProcessDeaths::Response::end_program) {
+            report_fatal("main", what + " again soon after a reload; giving up");
+            platform::end_process(101);
+        }
+        std::fprintf(stderr, "caseloom: %s; reloading the page\n", what.c_str());
+        webkit_web_view_reload(view);
     }
 
     void handle_message(WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
         const Page* page = find_page(view);
         const char* uri = webkit_web_view_get_uri(view);
-        // Only the embedded page in the window "main" is answered.
-        if (!page || page->window_label != answered_window || !uri || !is_embedded_origin(uri)) {
-            std::fprintf(stderr,
-                         "caseloom: dropped a call from a page other than the embedded page of "
-                         "the window \"main\"\n");
+        const GCharPtr text(jsc_value_to_string(value));
+        auto message = read_page_call(page && uri ? uri : "", text ? text.get() : "", key_);
+        if (!message && message.error().fate == UnroutedCall::Fate::dropped) {
+            std::fprintf(stderr, "caseloom: dropped a call %s\n", message.error().why.c_str());
             return;
         }
-        const GCharPtr text(jsc_value_to_string(value));
-        auto message = parse_bridge_message(text ? text.get() : "");
-        if (!message || message->key != key_) {
-            std::fprintf(stderr, "caseloom: dropped a call without the bridge's key\n");
+        if (!message) {
+            // The page learns why, and nothing of the call is routed.
+            std::fprintf(stderr, "caseloom: could not read a call: %s\n",
+                         message.error().why.c_str());
+            const GObjectPtr<JSCValue> rejection(jsc_value_new_string(
+                jsc_value_get_context(value),
+                reply_text(unreadable_call_answer(message.error().why)).c_str()));
+            webkit_script_message_reply_return_value(reply, rejection.get());
             return;
         }
         ReplyPtr pending(new PendingReply{webkit_script_message_reply_ref(reply),
@@ -161,14 +186,14 @@ class RunningApp final : public EventSink {
         };
         Call call(std::move(message->name), std::move(message->payload),
                   CallSource{page->window_label, page->window_label, std::string(embedded_origin)},
-                  ShellHandle(self_, runtime_), std::move(sink));
+                  ShellHandle(self_, *runtime_), std::move(sink));
         route_call(std::move(call), shell_->routes());
     }
 
     AppContext context_;
     std::vector<services::Plugin> plugins_;
     std::string key_;
-    Runtime runtime_;
+    std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<HeadlessShell> shell_;
     WebKitWebContext* web_context_ = nullptr;
     std::vector<Page> pages_;
@@ -186,7 +211,10 @@ class RunningApp final : public EventSink {
 }  // namespace
 
 result<void> WindowApp::run(services::AppSetup setup, AppContext context) {
-    auto app = std::make_unique<RunningApp>(std::move(context), std::move(setup.plugins));
+    auto runtime = Runtime::start();
+    if (!runtime) return std::unexpected("failed to start the worker threads: " + runtime.error());
+    auto app = std::make_unique<RunningApp>(std::move(context), std::move(setup.plugins),
+                                            std::move(*runtime));
     if (auto built = app->build(std::move(setup.command_handler)); !built) return built;
     // Never freed: the process ends from inside the loop.
     RunningApp* running = app.release();

@@ -1,6 +1,7 @@
 #include "shell/services/event_service.hpp"
 #include "platform/result.hpp"
 
+#include "shell/json_text.hpp"
 #include "shell/services/call_args.hpp"
 
 namespace caseloom::shell::services {
@@ -30,8 +31,7 @@ result<std::optional<EventTarget>> target_arg(const CallArgs& args, bool require
 
 std::string payload_arg(const CallArgs& args) {
     const auto* payload = args.optional("payload");
-    return payload ? payload->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                   : "null";
+    return payload ? json::write(*payload) : "null";
 }
 
 Result listen(const Call& call, ServiceHost& host) {

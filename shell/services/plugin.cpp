@@ -1,6 +1,7 @@
 #include "shell/services/plugin.hpp"
 #include "platform/result.hpp"
 
+#include "shell/services/fs_plugin.hpp"
 #include "shell/services/os_plugin.hpp"
 #include "shell/services/page_scripts.hpp"
 #include "shell/services/process_plugin.hpp"
@@ -23,7 +24,7 @@ Plugin dialog_plugin() {
 }
 
 Plugin fs_plugin() {
-    return {"fs", "", nullptr};
+    return {"fs", "", [](const PluginSetup& setup) { return fs_server(setup.grants); }};
 }
 
 Plugin process_plugin() {

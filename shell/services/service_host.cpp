@@ -1,13 +1,14 @@
 #include "shell/services/service_host.hpp"
 #include "platform/result.hpp"
 
+#include "shell/json_text.hpp"
 #include "shell/runtime.hpp"
 
 namespace caseloom::shell::services {
 
 void answer_with(Call& call, const Result& result) {
     if (result)
-        call.resolve(result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        call.resolve(json::write(*result));
     else
         call.reject_text(result.error());
 }

@@ -25,8 +25,12 @@ struct ProgramRun {
     std::string err;
 };
 
+// What execute keeps of a program's output, both streams together: far more than any real use.
+inline constexpr std::size_t max_program_output = std::size_t{64} << 20;
+
 // Runs `program` (found on PATH when named bare) with `args` in `cwd` (empty: ours), waits for it
-// and captures both output streams.
+// and captures both output streams. A program that writes more than `max_program_output` is
+// killed: "the program wrote more than 64 MiB of output and was stopped".
 result<ProgramRun> run_program(const std::string& program, const std::vector<std::string>& args,
                                const std::string& cwd);
 

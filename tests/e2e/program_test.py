@@ -7,8 +7,10 @@ message and its Desktop link) and the scan error when nothing is installed."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from urllib.parse import unquote, urlparse
 
@@ -109,10 +111,14 @@ class ProgramTest(unittest.TestCase):
         self.close()
 
     def test_a_key_press_collects_into_the_support_folder_and_ends_with_the_message(self):
-        # A log that cannot be read until the test lets it go holds the collection in its copy,
+        # A log whose opening waits until the test lets it go holds the collection in its copy,
         # so the busy screen stays up as long as the test needs it.
-        hold = os.path.join(self.prefs, "lumatrace", "log", "hold.fifo")
-        os.mkfifo(hold)
+        with open(os.path.join(self.prefs, "lumatrace", "log", "hold.log"), "w") as log:
+            log.write("held\n")
+        release = os.path.join(self.root, "release-hold")
+        self.env["LD_PRELOAD"] = os.environ["CASELOOM_HOLD_OPEN"]
+        self.env["CASELOOM_HOLD_NAME"] = "hold.log"
+        self.env["CASELOOM_HOLD_RELEASE"] = release
         self.start()
         self.screen_reads("program-before-launch", "Launch Zantrel 2025", PROMPT)
 
@@ -131,8 +137,7 @@ class ProgramTest(unittest.TestCase):
         self.screen_reads("program-busy-server-section", "Launch CF Server 2025", PROMPT,
                           without=["Launch Zantrel"], faint=True)
         self.assertEqual(sorted(os.listdir(self.target)), ["ZTL 2025 Built In Lumatrace Log"])
-        os.close(wait_for(lambda: self.open_writer(hold), SCREEN_TIMEOUT,
-                          "the collection to open the held log"))
+        open(release, "w").close()
 
         lines = self.screen_reads("program-closing-message", CLOSING_MESSAGE, without=[PROMPT])
 
@@ -186,6 +191,74 @@ class ProgramTest(unittest.TestCase):
         self.assertNotIn("Scanning", as_text(lines))
         self.close()
 
+    def test_a_double_click_on_an_entry_launches_once(self):
+        self.start()
+        lines = self.screen_reads("program-before-double-click", "Launch Zantrel 2025", PROMPT)
+        point = find_words(lines, "Launch Zantrel 2025")
+        self.assertIsNotNone(point, as_text(lines))
+        # The clicks further apart than a whole launch takes, well within the double-click time.
+        subprocess.run(["xdotool", "mousemove", "--sync", str(point[0]), str(point[1]),
+                        "click", "--repeat", "2", "--delay", "150", "1"], check=True)
+        self.screen_reads("program-after-double-click", CLOSING_MESSAGE, without=[PROMPT])
+        launches = self.env["ZANTREL_STANDIN_ARGS_FILE"]
+        wait_for(lambda: self.read(launches), SCREEN_TIMEOUT, "the application to start")
+        # A second launch would have followed the second click within a fraction of this.
+        time.sleep(2)
+        self.assertEqual(len(self.read(launches).splitlines()), 1, self.read(launches))
+        self.close()
+
+    def start_and_kill_the_web_process(self):
+        """Starts the program, kills its web process once the list shows, and waits until the
+        reloaded page has scanned again."""
+        self.start()
+        self.screen_reads("program-before-web-process-death", "Launch Zantrel R26", PROMPT)
+        os.kill(self.web_process(), signal.SIGKILL)
+        wait_for(lambda: self.scans() == 2, START_TIMEOUT, "the page to scan again")
+
+    def test_a_killed_web_process_brings_the_page_back_with_its_list(self):
+        self.start_and_kill_the_web_process()
+        self.assertIn("crashed; reloading the page", self.running.stderr())
+        lines = self.screen_reads("program-after-web-process-death", "Launch Zantrel R26",
+                                  "Choose Crewfarm Server Version:", PROMPT)
+        # A live page, not the last frame of the dead one: a header click opens its section.
+        self.click(lines, "Choose Crewfarm Server Version:")
+        self.screen_reads("program-after-web-process-death-server", "Launch CF Server 2025",
+                          without=["Launch Zantrel"])
+        self.close()
+
+    def test_a_web_process_that_dies_again_soon_ends_the_program_with_101(self):
+        self.start_and_kill_the_web_process()
+        os.kill(self.web_process(), signal.SIGKILL)
+        self.assertEqual(self.running.process.wait(timeout=START_TIMEOUT), 101)
+        self.assertRegex(self.running.stderr(),
+                         r"thread 'main' panicked: the web process of the window \"main\" "
+                         r"crashed again soon after a reload; giving up")
+
+    def scans(self):
+        """How many scans the program has run (each looks for the preferences of Zantrel R26)."""
+        return self.running.stdout().count("Searching for version: 'R26', suffix: ''")
+
+    def web_process(self):
+        """The process id of the program's web process (a descendant named WebKitWebProcess),
+        or None."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/comm") as comm:
+                    parents[int(entry)] = (int(fields[1]), comm.read().strip(), fields[0])
+            except (OSError, ValueError, IndexError):
+                continue
+        for pid, (parent, name, state) in parents.items():
+            if not name.startswith("WebKitWebProces") or state == "Z":
+                continue
+            while parent > 1:
+                if parent == self.running.process.pid:
+                    return pid
+                parent = parents.get(parent, (0,))[0]
+        return None
+
     def spinner_above(self, lines, phrase, name):
         """Whether the spinner's red arc shows in the band just above `phrase`, centred (the
         page is otherwise grey there)."""
@@ -193,15 +266,6 @@ class ProgramTest(unittest.TestCase):
         middle = self.facts["x"] + self.facts["width"] // 2
         return point and count_pixels(name, self.facts, (middle - 40, point[1] - 50, 80, 40),
                                       lambda r, g, b: r - max(g, b) >= 60) >= 5
-
-    @staticmethod
-    def open_writer(fifo):
-        """The writing end of `fifo` once a reader waits on it (which lets the reader go on),
-        else None."""
-        try:
-            return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError:
-            return None
 
     @staticmethod
     def read(path):

@@ -7,6 +7,7 @@ The bridge checks run the test build (caseloom_e2e_program): the same start-up a
 page and one reporting command."""
 import json
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -135,6 +136,36 @@ class WindowTest(unittest.TestCase):
                               timeout=30)
         self.assertEqual(done.returncode, 101)
         self.assertIn("Failed to setup app: ", done.stderr)
+
+    def test_worker_threads_that_cannot_start_end_start_up_with_101(self):
+        """Under a limit on its address space the program can load and build its context, yet
+        not start all of the runtime's threads. Where that limit lies depends on the machine
+        (one stack per processor), so it is searched for: with no display, a start that gets
+        past the threads stops at the window instead."""
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+        def start_under(limit):
+            def limit_address_space():
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            return subprocess.run([PROGRAM], env=env, cwd=self.root, capture_output=True,
+                                  text=True, timeout=30, preexec_fn=limit_address_space)
+
+        low, high = 64 << 20, 8 << 30
+        seen = []
+        while high - low > 256 << 10:
+            middle = (low + high) // 2
+            done = start_under(middle)
+            seen.append((middle >> 20, done.returncode, done.stderr[-200:]))
+            if "failed to start the worker threads" in done.stderr:
+                self.assertEqual(done.returncode, 101)
+                self.assertRegex(done.stderr, r"^thread 'main' panicked: error while running the "
+                                 r"application: failed to start the worker threads: \S")
+                return
+            if "Failed to setup app: " in done.stderr:
+                high = middle
+            else:
+                low = middle
+        self.fail(f"no limit stops the worker threads alone: {seen}")
 
     def read(self, name):
         try:

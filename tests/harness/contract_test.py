@@ -57,6 +57,18 @@ class HarnessContract(unittest.TestCase):
         emitted = invoke("plugin:event|emit", '{"event":"status_update","payload":"x"}')
         self.assertEqual(emitted.stdout, 'event status_update "x"\nresolve null\n')
 
+    def test_the_fs_commands_refuse_every_path_under_the_program_grants(self):
+        path = "/home/demo/AppData/Roaming/Velmora/notes.txt"
+        for command in ["exists", "mkdir", "read_dir", "read_file", "read_text_file",
+                        "read_text_file_lines", "read_text_file_lines_next"]:
+            run = invoke("plugin:fs|" + command, json.dumps({"path": path}))
+            self.assertEqual(run.stdout, "reject " + json.dumps("forbidden path: " + path) + "\n",
+                             command)
+            self.assertEqual(run.returncode, 1)
+        for name in ["scope-app-index", "scope-app-recursive"]:
+            run = invoke("plugin:fs|" + name, json.dumps({"path": path}))
+            self.assertEqual(run.stdout, f'reject "Command plugin:fs|{name} not found"\n')
+
     def test_bad_usage_exits_2_with_a_message(self):
         for args in [[], ["get_os_username", "{not json"], ["a", "b", "c"]]:
             run = invoke(*args)

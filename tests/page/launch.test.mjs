@@ -37,7 +37,7 @@ function entry(page, label) {
 
 describe("a successful launch", () => {
     test("asks for the user name and the Desktop, then collects into the support folder", async () => {
-        const { page, console_lines } = await open_listed();
+        const { page } = await open_listed();
         await entry(page, "Launch Zantrel 2024.3").click();
         await page.waitForSelector(".desktop-link");
 
@@ -55,9 +55,11 @@ describe("a successful launch", () => {
             targetPath: `${DESKTOP}/Velmora Support Log Files (tester)`,
         });
         // The record goes back exactly as the scan gave it: same members in the same order.
-        assert.deepEqual(Object.keys(collect.args.installation), ["version", "executable_path", "app_data_path", "launch_type"]);
+        // (Read in the page: WebDriver hands objects over with their members sorted.)
+        const members = await page.evaluate(() => Object.keys(window.__stub.calls.find((call) => call.name === "collect_data_and_launch_app").args.installation));
+        assert.deepEqual(members, ["version", "executable_path", "app_data_path", "launch_type"]);
 
-        const lines = console_lines.map((line) => `${line.type} ${line.text}`);
+        const lines = (await page.console_lines()).map((line) => `${line.type} ${line.text}`);
         assert.ok(lines.some((line) => line.startsWith("log Calling collect_data_and_launch_app with:")));
         assert.ok(lines.includes(`log Using target directory: ${DESKTOP}/Velmora Support Log Files (tester)`));
         await close_page(page);
@@ -96,11 +98,11 @@ describe("a successful launch", () => {
     ];
     for (const { name, answer, folder } of user_cases) {
         test(name, async () => {
-            const { page, console_lines } = await open_listed({ get_os_username: answer });
+            const { page } = await open_listed({ get_os_username: answer });
             await entry(page, "Launch Zantrel 2024.3").click();
             await page.waitForSelector(".desktop-link");
             assert.equal((await calls(page, "collect_data_and_launch_app"))[0].args.targetPath, `${DESKTOP}/${folder}`);
-            const warned = console_lines.some((line) => line.type === "warning" && line.text.startsWith("Could not retrieve OS username:"));
+            const warned = (await page.console_lines()).some((line) => line.type === "warning" && line.text.startsWith("Could not retrieve OS username:"));
             assert.equal(warned, "error" in answer);
             await close_page(page);
         });
@@ -154,6 +156,24 @@ describe("while a launch runs", () => {
         await settle(page, "collect_data_and_launch_app", { error: "Failed to launch" });
         await wait_until_idle(page);
         // Usable again at once.
+        await entry(page, "Launch Zantrel 2024.3").click();
+        await wait_for_calls(page, "collect_data_and_launch_app", 2);
+        await close_page(page);
+    });
+
+    test("a double click starts one launch; the next click starts the next one", async () => {
+        const { page } = await open_listed();
+        await page.evaluate(() => {
+            window.click_details = [];
+            document.addEventListener("click", (event) => window.click_details.push(event.detail), true);
+        });
+        await entry(page, "Launch Zantrel 2024.3").dblclick();
+        await page.waitForSelector(".desktop-link");
+        await page.waitForTimeout(200);
+        assert.deepEqual(await page.evaluate(() => window.click_details), [1, 2]);
+        assert.equal((await calls(page, "get_os_username")).length, 1);
+        assert.equal((await calls(page, "collect_data_and_launch_app")).length, 1);
+        await page.waitForTimeout(600); // past the double-click time
         await entry(page, "Launch Zantrel 2024.3").click();
         await wait_for_calls(page, "collect_data_and_launch_app", 2);
         await close_page(page);
@@ -225,7 +245,7 @@ describe("launch failures", () => {
     ];
     for (const { name, script, status: expected, collected, logged } of cases) {
         test(name, async () => {
-            const { page, console_lines } = await open_listed(script);
+            const { page } = await open_listed(script);
             await entry(page, "Launch Zantrel 2024.3").click();
             await wait_for_calls(page, "plugin:path|resolve_directory");
             await wait_until_idle(page);
@@ -233,7 +253,7 @@ describe("launch failures", () => {
             assert.equal(await page.locator(".desktop-link, .action-status strong").count(), 0);
             assert.equal((await calls(page, "collect_data_and_launch_app")).length, collected);
             assert.equal(await page.locator(".version-list button:disabled").count(), 0);
-            if (logged) assert.ok(console_lines.some((line) => line.type === "error" && line.text.startsWith(logged)));
+            if (logged) assert.ok((await page.console_lines()).some((line) => line.type === "error" && line.text.startsWith(logged)));
             await close_page(page);
         });
     }

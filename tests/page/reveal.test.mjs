@@ -28,19 +28,19 @@ async function open_with_result(script = {}) {
 
 describe("the Desktop link", () => {
     test("reveals the support folder on the Desktop and stays on the page", async () => {
-        const { page, console_lines } = await open_with_result();
-        const url = page.url();
+        const { page } = await open_with_result();
+        const url = await page.url();
         await page.evaluate(() => addEventListener("hashchange", () => (window.navigated = true)));
         await page.click(".desktop-link");
         await wait_for_calls(page, REVEAL);
 
         assert.equal((await calls(page, "plugin:path|resolve_directory")).length, 2, "the Desktop is asked for anew");
         assert.deepEqual((await calls(page, REVEAL))[0].args, { path: `${DESKTOP}/${FOLDER}` });
-        assert.equal(page.url(), url);
-        assert.equal(await page.evaluate(() => window.navigated), undefined);
+        assert.equal(await page.url(), url);
+        assert.equal(await page.evaluate(() => typeof window.navigated), "undefined");
         assert.equal(await page.locator(".desktop-link").count(), 1, "the closing message stays");
         await page.waitForFunction(() => true);
-        const lines = console_lines.map((line) => `${line.type} ${line.text}`);
+        const lines = (await page.console_lines()).map((line) => `${line.type} ${line.text}`);
         assert.ok(lines.includes(`log [Debug] Attempting to reveal directory: ${DESKTOP}/${FOLDER}`));
         await close_page(page);
     });
@@ -59,13 +59,13 @@ describe("the Desktop link", () => {
     ];
     for (const { name, script, reveals } of failures) {
         test(`${name}: an error instead of the closing message`, async () => {
-            const { page, console_lines } = await open_with_result(script);
+            const { page } = await open_with_result(script);
             await page.click(".desktop-link");
             await page.waitForSelector(".action-status.error");
             assert.deepEqual(await status_line(page), { text: "Error: Could not open Desktop folder.", error: true });
             assert.equal(await page.locator(".desktop-link").count(), 0);
             assert.equal((await calls(page, REVEAL)).length, reveals);
-            assert.ok(console_lines.some((line) => line.type === "error" && line.text.startsWith("[Debug] Failed to reveal item in directory:")));
+            assert.ok((await page.console_lines()).some((line) => line.type === "error" && line.text.startsWith("[Debug] Failed to reveal item in directory:")));
             await close_page(page);
         });
     }

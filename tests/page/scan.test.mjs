@@ -74,12 +74,12 @@ describe("start-up", () => {
     });
 
     test("writes progress events to the console and nowhere on the screen", async () => {
-        const { page, console_lines } = await suite.open();
+        const { page } = await suite.open();
         await wait_for_scan(page);
         const before_text = await page.textContent("main");
         await page.evaluate(() => window.__stub.emit("status_update", "Copying Lumatrace logs..."));
         await page.waitForFunction(() => true);
-        assert.ok(console_lines.some((line) => line.type === "log" && line.text === "[Status Update]: Copying Lumatrace logs..."));
+        assert.ok((await page.console_lines()).some((line) => line.type === "log" && line.text === "[Status Update]: Copying Lumatrace logs..."));
         assert.equal(await page.textContent("main"), before_text);
         await close_page(page);
     });
@@ -87,7 +87,7 @@ describe("start-up", () => {
     test("never calls the commands it has no use for", async () => {
         const { page } = await suite.open();
         await wait_for_scan(page);
-        await page.click("text=Launch Zantrel 2025.1");
+        await page.locator(".version-list button", { hasText: "Launch Zantrel 2025.1" }).first().click();
         await page.waitForSelector(".desktop-link");
         const names = await page.evaluate(() => window.__stub.calls.map((call) => call.name));
         for (const name of ["get_home_dir_path", "get_user_profile_path", "generate_system_info_windows", "generate_system_info_mac"]) {
@@ -132,13 +132,13 @@ describe("scan failures", () => {
     ];
     for (const { name, script, first_line, scanned } of cases) {
         test(name, async () => {
-            const { page, console_lines } = await suite.open(script);
+            const { page } = await suite.open(script);
             await wait_for_scan(page);
             assert.deepEqual(await error_box(page), [first_line, HINT]);
             assert.equal(await page.locator(".accordion-item").count(), 0);
             assert.equal((await calls(page, "scan_ztl_installations")).length, scanned ? 1 : 0);
             if (first_line.startsWith("Error during scan")) {
-                assert.ok(console_lines.some((line) => line.type === "error" && line.text.startsWith("Error during initialization or scanning:")));
+                assert.ok((await page.console_lines()).some((line) => line.type === "error" && line.text.startsWith("Error during initialization or scanning:")));
             }
             await close_page(page);
         });
@@ -244,7 +244,7 @@ describe("sections", () => {
         assert.equal(await button.locator("span").textContent(), 'Launch Zantrel <img src=x onerror="window.hit=1">');
         assert.equal(await button.getAttribute("title"), "Path: /opt/<b>bold</b>.exe");
         assert.equal(await page.locator(".version-list img:not(.button-icon)").count(), 0);
-        assert.equal(await page.evaluate(() => window.hit), undefined);
+        assert.equal(await page.evaluate(() => typeof window.hit), "undefined");
         await close_page(page);
     });
 });
@@ -267,14 +267,16 @@ describe("unmount", () => {
     test("answers that arrive after the unmount change nothing", async () => {
         const { page } = await suite.open({ scan_ztl_installations: { hold: true } }, { pathname: "/__test__/mount.html" });
         await wait_for_calls(page, "scan_ztl_installations");
-        const main = await page.$("main");
+        await page.evaluate(() => (window.unmounted_main = document.querySelector("main")));
         await page.evaluate(() => window.__page.unmount());
         await settle(page, "scan_ztl_installations", { value: [installation("ZTL", "1.0")] });
         await page.waitForTimeout(100);
         // Detached, but still the scanning state it had.
-        assert.equal(await main.evaluate((node) => node.isConnected), false);
-        assert.equal(await main.evaluate((node) => node.querySelector(".scan-area p")?.textContent), "Scanning for installations...");
-        assert.equal(await main.evaluate((node) => node.querySelectorAll(".accordion-item").length), 0);
+        const main = await page.evaluate(() => {
+            const node = window.unmounted_main;
+            return [node.isConnected, node.querySelector(".scan-area p")?.textContent, node.querySelectorAll(".accordion-item").length];
+        });
+        assert.deepEqual(main, [false, "Scanning for installations...", 0]);
         await close_page(page);
     });
 

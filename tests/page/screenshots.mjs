@@ -1,9 +1,10 @@
-// Screenshots of the page's states, to look at: node screenshots.mjs [folder]
+// Screenshots of the page's states in WebKitGTK, to look at:
+//   xvfb-run -a -s "-screen 0 640x480x24" node screenshots.mjs [folder]
 // (default: build/page/screenshots under the repository).
-import { mkdir } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { close_page, installation, launch_browser, open_page, start_server, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
+import { Browser, close_page, installation, start_server, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const folder = path.resolve(process.argv[2] ?? path.join(here, "../../build/page/screenshots"));
@@ -62,14 +63,14 @@ const states = [
 ];
 
 const server = await start_server();
-const browser = await launch_browser({ show_scrollbars: true });
+const browser = await Browser.launch(server);
 try {
     for (const { name, script, show } of states) {
-        const { page } = await open_page(browser, server.origin, script);
+        const { page } = await browser.open(script);
         await show(page);
-        await page.evaluate(() => document.fonts.ready);
+        await page.evaluate(() => document.fonts.ready.then(() => Promise.all([...document.images].map((image) => image.decode().catch(() => {})))));
         await page.waitForTimeout(400);
-        await page.screenshot({ path: path.join(folder, `${name}.png`) });
+        await writeFile(path.join(folder, `${name}.png`), await page.screenshot());
         await close_page(page);
         console.log(path.join(folder, `${name}.png`));
     }

@@ -2,7 +2,10 @@
 // status line and error box.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
+import { isDeepStrictEqual } from "node:util";
 import { close_page, installation, page_suite, wait_for_calls, wait_for_scan } from "./support/harness.mjs";
+import { decode, near, pixel } from "./support/png.mjs";
+import { KEY } from "./support/webdriver.mjs";
 
 const suite = page_suite(before, after);
 
@@ -47,6 +50,51 @@ async function assert_style(page, selector, expected) {
     assert.deepEqual(await style_of(page, selector, Object.keys(expected)), expected);
 }
 
+const TRACK = [51, 51, 51];
+const WHITE = [255, 255, 255];
+
+// Asserts that `read()` comes to give `expected` within 3 s: WebKit may paint a moment after the
+// change that a test made (a list's scrollbar, a focus ring).
+async function assert_drawn(read, expected) {
+    const until = Date.now() + 3000;
+    for (;;) {
+        const seen = await read();
+        if (isDeepStrictEqual(seen, expected) || Date.now() > until) return assert.deepEqual(seen, expected);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+// Reads a screenshot's pixels at `points`, each as the one of `colours` within 2 of it, or as it is.
+async function colours_at(page, points, colours) {
+    const image = decode(await page.screenshot());
+    return points.map(([x, y]) => {
+        const seen = pixel(image, x, y);
+        return colours.find((colour) => near(seen, colour)) ?? seen;
+    });
+}
+
+// The list's scrollbar as drawn: the width it takes from the list, and the colours of one pixel
+// row across it near the top (through the thumb, at the list's top) and of one near the bottom
+// (the track alone).
+async function assert_scrollbar(page, selector, thumb) {
+    await assert_drawn(
+        async () => {
+            const box = await page.$eval(selector, (wrapper) => ({ ...wrapper.getBoundingClientRect().toJSON(), bar: wrapper.offsetWidth - wrapper.clientWidth }));
+            const row = (y) => Array.from({ length: 8 }, (_, i) => [Math.floor(box.right) - 8 + i, y]);
+            const [across_thumb, below_thumb] = await Promise.all([
+                colours_at(page, row(box.y + 20), [TRACK, thumb]),
+                colours_at(page, row(box.bottom - 10), [TRACK, thumb]),
+            ]);
+            return { bar_width: box.bar, across_thumb, below_thumb };
+        },
+        {
+            bar_width: 8,
+            across_thumb: [TRACK, TRACK, thumb, thumb, thumb, thumb, TRACK, TRACK],
+            below_thumb: Array(8).fill(TRACK),
+        },
+    );
+}
+
 describe("document", () => {
     test("palette, font and body", async () => {
         const { page } = await open_listed();
@@ -74,7 +122,7 @@ describe("document", () => {
     });
 
     test("Inter comes from the page's own files, in the three weights; nothing else is fetched", async () => {
-        const { page, requests, origin } = await open_listed();
+        const { page, origin } = await open_listed();
         await page.evaluate(() => document.fonts.ready);
         const loaded = await page.evaluate(() =>
             [...document.fonts].filter((face) => face.family === "Inter" && face.status === "loaded").map((face) => face.weight),
@@ -83,6 +131,7 @@ describe("document", () => {
         for (const weight of [400, 500, 600]) {
             assert.ok(await page.evaluate((weight) => document.fonts.check(`${weight} 16px Inter`), weight));
         }
+        const requests = await page.requests();
         assert.deepEqual(requests.filter((url) => !url.startsWith(`${origin}/`)), []);
         assert.ok(requests.some((url) => url.startsWith(`${origin}/fonts/inter-latin-500-normal.woff2`)));
         await close_page(page);
@@ -148,24 +197,24 @@ describe("sections", () => {
             header: "rgba(0, 123, 255, 0.3)",
             header_hover: "rgba(0, 123, 255, 0.45)",
             entry_hover: { backgroundColor: "rgba(0, 123, 255, 0.7)", borderColor: "rgb(0, 123, 255)", boxShadow: "rgba(0, 123, 255, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgba(0, 123, 255, 0.7) rgb(51, 51, 51)",
+            thumb: [15, 101, 194], // #007bffb3 over the track
         },
         {
             clazz: "accordion-server",
             header: "rgba(211, 35, 40, 0.3)",
             header_hover: "rgba(211, 35, 40, 0.45)",
             entry_hover: { backgroundColor: "rgb(211, 35, 40)", borderColor: "rgb(255, 85, 90)", boxShadow: "rgba(211, 35, 40, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgb(211, 35, 40) rgb(51, 51, 51)",
+            thumb: [211, 35, 40],
         },
         {
             clazz: "accordion-client",
             header: "rgba(253, 126, 20, 0.3)",
             header_hover: "rgba(253, 126, 20, 0.45)",
             entry_hover: { backgroundColor: "rgba(253, 126, 20, 0.7)", borderColor: "rgb(253, 126, 20)", boxShadow: "rgba(253, 126, 20, 0.3) 0px 4px 12px 0px" },
-            scrollbar: "rgba(253, 126, 20, 0.7) rgb(51, 51, 51)",
+            thumb: [192, 103, 29], // #fd7e14b3 over the track
         },
     ];
-    for (const { clazz, header, header_hover, entry_hover, scrollbar } of colours) {
+    for (const { clazz, header, header_hover, entry_hover, thumb } of colours) {
         test(`${clazz}: header, entries under the pointer and scrollbar in the section's colour`, async () => {
             const { page } = await open_listed();
             await open_section(page, clazz);
@@ -189,10 +238,39 @@ describe("sections", () => {
                 transform: "matrix(1, 0, 0, 1, 0, -2)",
                 color: "rgb(255, 255, 255)",
             });
-            assert.deepEqual(await style_of(page, `.${clazz} .version-list-wrapper`, ["scrollbarColor", "scrollbarWidth"]), {
-                scrollbarColor: scrollbar,
-                scrollbarWidth: "thin",
-            });
+            await assert_scrollbar(page, `.${clazz} .version-list-wrapper`, thumb);
+            await close_page(page);
+        });
+    }
+
+    // The section item clips what lies outside it, so the ring must be drawn inside the header.
+    // The headers' colours are drawn over the card.
+    const focus_cases = [
+        { name: "an open header", selector: ".accordion-ztl .accordion-header", colour: [22, 59, 99] },
+        { name: "a closed header", selector: ".accordion-server .accordion-header", colour: [86, 33, 34] },
+    ];
+    for (const { name, selector, colour } of focus_cases) {
+        test(`keyboard focus on ${name} shows as a ring inside it`, async () => {
+            const { page } = await open_listed(FIVE_OF_EACH.filter(({ launch_type }) => launch_type !== "CFClient"));
+            // Two pixels in from the middle of each side.
+            const edges = async () => {
+                const box = await page.$eval(selector, (header) => header.getBoundingClientRect().toJSON());
+                const [middle_x, middle_y] = [box.x + box.width / 2, box.y + box.height / 2];
+                const points = [
+                    [box.x + 1, middle_y],
+                    [box.right - 2, middle_y],
+                    [middle_x, box.y + 1],
+                    [middle_x, box.bottom - 2],
+                ];
+                return colours_at(page, points, [WHITE, colour]);
+            };
+            assert.deepEqual(await edges(), Array(4).fill(colour), "no ring before the focus");
+            for (let presses = 0; presses < 12 && !(await page.$eval(selector, (header) => header === document.activeElement)); presses++) {
+                await page.press(KEY.TAB);
+            }
+            assert.equal(await page.$eval(selector, (header) => header.matches(":focus-visible")), true);
+            await assert_drawn(edges, Array(4).fill(WHITE));
+            await assert_style(page, selector, { outlineStyle: "solid", outlineWidth: "2px", outlineColor: "rgb(255, 255, 255)", outlineOffset: "-2px" });
             await close_page(page);
         });
     }

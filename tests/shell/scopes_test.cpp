@@ -80,6 +80,19 @@ TEST(OpenerScope, OpensOnlyAddressesOfTheFourPatterns) {
     }
 }
 
+TEST(OpenerScope, ComparesSchemeAndHostWithoutCaseAndRefusesControlCharacters) {
+    const auto scopes = page_scopes("plugin:opener|open_url");
+    for (const char* url : {"HTTPS://EXAMPLE.COM/", "Http://Localhost:8080/", "MAILTO:a@b.c"}) {
+        EXPECT_TRUE(shell::check_open_url(scopes, url).has_value()) << url;
+    }
+    for (const char* url :
+         {"https://example.com\n/evil", "https://example.com/\r\nX: y", "tel:\x01"}) {
+        const auto opened = shell::check_open_url(scopes, url);
+        ASSERT_FALSE(opened.has_value()) << url;
+        EXPECT_EQ(opened.error(), "Not allowed to open url " + std::string(url));
+    }
+}
+
 TEST(OpenerScope, ADeniedPatternWins) {
     const shell::ScopeValues global{.allowed = {{{"url", "https://*"}}},
                                     .denied = {{{"url", "https://blocked.example/*"}}}};

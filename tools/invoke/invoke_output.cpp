@@ -49,8 +49,8 @@ std::shared_ptr<shell::EventSink> InvokeOutput::event_sink() {
     return std::make_shared<PrintingSink>(*this);
 }
 
-shell::CallSource harness_source() {
-    return {"main", "main", std::string(shell::embedded_origin)};
+shell::CallSource harness_source(std::string window_label) {
+    return {window_label, window_label, std::string(shell::embedded_origin)};
 }
 
 result<std::unique_ptr<HarnessShell>> HarnessShell::create(InvokeOutput& output) {

@@ -22,8 +22,8 @@ class InvokeOutput {
     std::shared_ptr<shell::EventSink> event_sink();
 };
 
-// The call's source: the window "main" showing the embedded page.
-shell::CallSource harness_source();
+// The call's source: the window `window_label` (and its web view) showing the embedded page.
+shell::CallSource harness_source(std::string window_label);
 
 // The shell as the window builds it, without the window: the embedded context's grants, the
 // program's plug-ins and the shell's services, routing to the program's command handler.

@@ -140,6 +140,8 @@ export function create_view(actions) {
                 title: `Path: ${installation.executable_path}`,
                 onclick: (event) => {
                     event.stopPropagation();
+                    // The second click of a double click belongs to the first one's launch.
+                    if (event.detail > 1) return;
                     actions.launchInstallation(installation);
                 },
             },

@@ -15,13 +15,17 @@ TEST_F(ShellServicesTest, GrantCheckAndNotFound) {
         {"plugin:os|hostname", R"(reject "Command plugin:os|hostname not allowed by ACL")"},
         {"Plugin:event|listen", R"(reject "Command Plugin:event|listen not found")"},
         // granted, but no service has it
-        {"plugin:fs|exists", R"(reject "Command plugin:fs|exists not found")"},
+        {"plugin:fs|scope-app-index", R"(reject "Command plugin:fs|scope-app-index not found")"},
         {"get_os_username", R"(resolve "me")"},
         {"xplugin:event|listen", R"(reject "Command xplugin:event|listen not found")"},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(call(name), expected) << name;
+    // A page in another window: the grants alone decide, and the program's commands need none.
     EXPECT_EQ(call("plugin:app|name", {}, "other"),
               R"(reject "Command plugin:app|name not allowed by ACL")");
+    EXPECT_EQ(call("plugin:event|listen", {}, "other"),
+              R"(reject "Command plugin:event|listen not allowed by ACL")");
+    EXPECT_EQ(call("get_os_username", {}, "other"), R"(resolve "me")");
 }
 
 TEST(ShellServicesBuild, RefusesReservedDuplicateAndBadSettings) {

@@ -34,9 +34,16 @@ inline Grants test_grants() {
          {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
           "plugin:event|emit_to", "plugin:path|resolve_directory", "plugin:path|join",
           "plugin:path|basename", "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
-          "plugin:shell|open", "plugin:fs|exists", "plugin:os|arch", "plugin:process|exit",
-          "plugin:app|name", "plugin:app|identifier"})
+          "plugin:shell|open", "plugin:os|arch", "plugin:process|exit", "plugin:app|name",
+          "plugin:app|identifier"})
         grants.resolved.allowed[name].push_back(grant_for_main());
+    // The fs plug-in's default grants: its seven commands and two scope names, with an empty
+    // global scope.
+    for (const char* name :
+         {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+          "read_text_file_lines_next", "scope-app-index", "scope-app-recursive"})
+        grants.resolved.allowed[std::string("plugin:fs|") + name].push_back(grant_for_main());
+    grants.resolved.global_scopes["fs"] = {};
     grants.resolved.allowed["plugin:shell|execute"].push_back(grant_for_main(1));
     grants.resolved.command_scopes[1].allowed.push_back(
         {{"args", true}, {"cmd", "echo"}, {"name", "exec-echo"}, {"sidecar", false}});

@@ -1,3 +1,4 @@
+#include "shell/services/shell_plugin.hpp"
 #include "sandbox.hpp"
 #include "services_fixture.hpp"
 
@@ -24,6 +25,38 @@ TEST_F(ShellServicesTest, ShellOpenFollowsItsPatternAndExecuteItsScope) {
     EXPECT_EQ(
         call("plugin:shell|execute", {{"program", "exec-echo"}, {"options", {{"sidecar", true}}}}),
         R"(reject "The scoped command was called with the improper sidecar flag set")");
+}
+
+// Both streams read together to their ends (each far beyond a pipe's buffer), NUL bytes kept,
+// the exit code or signal reported, and output past the bound refused with the program killed.
+TEST(RunProgram, CapturesBothStreamsWholeAndBoundsWhatItKeeps) {
+    const auto both = run_program(
+        "sh",
+        {"-c",
+         "head -c 3000000 /dev/zero | tr '\\0' a; head -c 2000000 /dev/zero | tr '\\0' b >&2; "
+         "printf 'x\\0y'; exit 3"},
+        "");
+    ASSERT_TRUE(both.has_value()) << both.error();
+    EXPECT_EQ(both->out, std::string(3000000, 'a') + std::string("x\0y", 3));
+    EXPECT_EQ(both->err, std::string(2000000, 'b'));
+    EXPECT_EQ(both->code, 3);
+    EXPECT_EQ(both->signal, std::nullopt);
+
+    const auto killed = run_program("sh", {"-c", "kill -9 $$"}, "");
+    ASSERT_TRUE(killed.has_value()) << killed.error();
+    EXPECT_EQ(killed->code, std::nullopt);
+    EXPECT_EQ(killed->signal, 9);
+
+    const auto endless = run_program("cat", {"/dev/zero"}, "");
+    ASSERT_FALSE(endless.has_value());
+    EXPECT_EQ(endless.error(), "the program wrote more than 64 MiB of output and was stopped");
+    const auto just_over =
+        run_program("head", {"-c", std::to_string(max_program_output + 1), "/dev/zero"}, "");
+    ASSERT_FALSE(just_over.has_value());
+    const auto at_bound =
+        run_program("head", {"-c", std::to_string(max_program_output), "/dev/zero"}, "");
+    ASSERT_TRUE(at_bound.has_value()) << at_bound.error();
+    EXPECT_EQ(at_bound->out.size(), max_program_output);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The arguments of collect_data_and_launch_app decoded from any JSON text: a value or an
+// argument error, and a rejection when the call goes unanswered.
+#include "fuzz_input.hpp"
+#include "shell/call.hpp"
+#include "shell/json_read.hpp"
+#include "shell/origin.hpp"
+#include "shell/runtime.hpp"
+#include "src/command_args.hpp"
+
+namespace {
+
+class NoEvents final : public caseloom::shell::EventSink {
+  public:
+    void deliver(std::string_view, std::string_view) noexcept override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace caseloom;
+    static shell::Runtime runtime(1);
+    static const auto events = std::make_shared<NoEvents>();
+    const auto value = shell::json::read(fuzz::as_text(data, size));
+    if (!value) return 0;
+    shell::Call call("collect_data_and_launch_app", *value,
+                     shell::CallSource{"main", "main", std::string(shell::embedded_origin)},
+                     shell::ShellHandle(events, runtime), [](shell::Answer) {});
+    const auto installation = decode_installation_arg(call);
+    const auto target = decode_target_path_arg(call);
+    fuzz::require(installation.has_value() || !installation.error().empty());
+    fuzz::require(target.has_value() || !target.error().empty());
+    return 0;
+}
