@@ -24,7 +24,8 @@ export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=
 # their streams on /dev/null: otherwise each test starts them anew and ctest waits seconds per
 # test for them to let go of its output pipe.
 mkdir -p "$WINEPREFIX"
-wineserver -p
+# Exit code 2: a server of this prefix runs already (an earlier run of ours); it serves as well.
+wineserver -p || [[ $? -eq 2 ]]
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset windows
