@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <string_view>
 
 namespace caseloom::platform {
@@ -39,8 +40,8 @@ struct OpenFile {
     struct stat info;
 };
 
-result<OpenFile> open_regular(const std::filesystem::path& path) {
-    if (names_no_file(path.native())) return failure(EINVAL);
+result<OpenFile> open_regular(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
     OpenFile file{Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), {}};
     if (!file.descriptor) return os_failure();
     if (::fstat(file.descriptor.get(), &file.info) != 0) return os_failure();
@@ -193,8 +194,8 @@ FileIdentity Folder::identity() const {
     return open_->identity;
 }
 
-result<Folder> Folder::open(const std::filesystem::path& path) {
-    if (names_no_file(path.native())) return failure(EINVAL);
+result<Folder> Folder::open(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
     Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (!descriptor) return os_failure();
     struct stat info {};
@@ -213,8 +214,7 @@ result<Folder> Folder::create_child(const std::string& name) const {
     return Folder(std::make_unique<Open>(std::move(child), identity_from(info)));
 }
 
-result<void> Folder::copy_file_in(const std::filesystem::path& from,
-                                  const std::string& name) const {
+result<void> Folder::copy_file_in(const std::string& from, const std::string& name) const {
     if (!is_usable_name(name)) return failure(EINVAL);
     auto source = open_regular(from);
     if (!source) return std::unexpected(std::move(source.error()));
@@ -255,29 +255,31 @@ result<void> Folder::remove_dir_all(const std::string& name) const {
     return {};
 }
 
-result<FileIdentity> identity_of(const std::filesystem::path& path) {
-    if (names_no_file(path.native())) return failure(EINVAL);
+result<FileIdentity> identity_of(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return os_failure();
     return identity_from(info);
 }
 
-result<void> create_dir_all(const std::filesystem::path& path) {
+result<void> create_dir_all(const std::string& path) {
     if (path.empty()) return {};
-    if (names_no_file(path.native())) return failure(EINVAL);
+    if (names_no_file(path)) return failure(EINVAL);
     if (::mkdir(path.c_str(), 0777) == 0) return {};
-    if (errno == ENOENT && path.has_relative_path() && path.parent_path() != path) {
-        if (auto parent = create_dir_all(path.parent_path()); !parent) return parent;
+    int error = errno;
+    const std::filesystem::path as_path(path);
+    if (error == ENOENT && as_path.has_relative_path() && as_path.parent_path() != as_path) {
+        if (auto parent = create_dir_all(as_path.parent_path().native()); !parent) return parent;
         if (::mkdir(path.c_str(), 0777) == 0) return {};
+        error = errno;
     }
     // An existing folder is accepted; anything else in the way is the system's error.
-    const int error = errno;
     struct stat info {};
     if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
     return failure(error);
 }
 
-result<std::string> read_file(const std::filesystem::path& path) {
+result<std::string> read_file(const std::string& path) {
     auto in = open_regular(path);
     if (!in) return std::unexpected(std::move(in.error()));
     std::string content;
@@ -293,15 +295,15 @@ result<std::string> read_file(const std::filesystem::path& path) {
     }
 }
 
-result<std::chrono::sys_seconds> last_write_time(const std::filesystem::path& path) {
-    if (names_no_file(path.native())) return failure(EINVAL);
+result<std::chrono::sys_seconds> last_write_time(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return os_failure();
     return std::chrono::sys_seconds(std::chrono::seconds(info.st_mtim.tv_sec));
 }
 
-result<std::vector<WalkEntry>> list_dir(const std::filesystem::path& path) {
-    if (names_no_file(path.native())) return failure(EINVAL);
+result<std::vector<WalkEntry>> list_dir(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
     const DirHandle dir(::opendir(path.c_str()));
     if (!dir) return os_failure();
     std::vector<WalkEntry> entries;
@@ -313,17 +315,16 @@ result<std::vector<WalkEntry>> list_dir(const std::filesystem::path& path) {
             return entries;
         }
         if (is_dot_entry(entry->d_name)) continue;
-        entries.push_back({path_text(entry->d_name), join_path(path.native(), entry->d_name),
+        entries.push_back({path_text(entry->d_name), join_path(path, entry->d_name),
                            entry_is_dir(::dirfd(dir.get()), *entry)});
     }
 }
 
-void walk_depth1(const std::filesystem::path& root,
-                 const std::function<bool(const WalkEntry&)>& visit) {
-    if (names_no_file(root.native())) return;
+void walk_depth1(const std::string& root, const std::function<bool(const WalkEntry&)>& visit) {
+    if (names_no_file(root)) return;
     struct stat own {};
     if (::lstat(root.c_str(), &own) != 0) return;
-    std::string root_name = last_component(root.native());
+    std::string root_name = last_component(root);
     if (root_name.empty())
         root_name = path_text(root);
     else
@@ -338,7 +339,7 @@ void walk_depth1(const std::filesystem::path& root,
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) return;  // end, or an unreadable rest: skipped
         if (is_dot_entry(entry->d_name)) continue;
-        if (!visit({path_text(entry->d_name), join_path(root.native(), entry->d_name),
+        if (!visit({path_text(entry->d_name), join_path(root, entry->d_name),
                     entry_is_dir(::dirfd(dir.get()), *entry)}))
             return;
     }

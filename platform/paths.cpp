@@ -1,6 +1,8 @@
 // Path text rules; pure functions, so the Windows rules are tested on every system.
 #include "platform/paths.hpp"
 
+#include "platform/utf8.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -81,11 +83,18 @@ std::string last_by(std::string_view path, Style style) {
 
 }  // namespace
 
+std::string path_text(std::string_view path) {
+    return to_valid_utf8(path);
+}
+
 bool names_no_file(std::string_view path) {
     return path.find('\0') != std::string_view::npos;
 }
 
+constexpr Style native_style{native_separator == '\\'};
+
 std::string join_path(std::string_view base, std::string_view name) {
+    if constexpr (native_style.windows) return windows::join_path(base, name);
     std::string out(base);
     if (!out.empty() && out.back() != native_separator) out.push_back(native_separator);
     out.append(name);
@@ -93,11 +102,11 @@ std::string join_path(std::string_view base, std::string_view name) {
 }
 
 std::string last_component(std::string_view path) {
-    return last_by(path, Style{false});
+    return last_by(path, native_style);
 }
 
 bool paths_equal(std::string_view a, std::string_view b) {
-    return equal_by(a, b, Style{false});
+    return equal_by(a, b, native_style);
 }
 
 namespace windows {

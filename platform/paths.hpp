@@ -1,13 +1,16 @@
 #pragma once
 // Path text rules. The native functions follow this system; `windows` holds the rules of the
 // Windows build as pure functions so they are tested here too.
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace caseloom::platform {
 
+#ifdef _WIN32
+inline constexpr char native_separator = '\\';
+#else
 inline constexpr char native_separator = '/';
+#endif
 
 // Joins with the native separator unless `base` is empty or already ends in one.
 std::string join_path(std::string_view base, std::string_view name);
@@ -16,11 +19,11 @@ std::string join_path(std::string_view base, std::string_view name);
 // (the root, or an empty path).
 std::string last_component(std::string_view path);
 
-// A path as text, invalid UTF-8 replaced by U+FFFD.
-std::string path_text(const std::filesystem::path& path);
+// A path as text to show, invalid UTF-8 (a Linux name's raw bytes) replaced by U+FFFD.
+std::string path_text(std::string_view path);
 
 // A path exists when its metadata can be read, links followed.
-bool path_exists(const std::filesystem::path& path);
+bool path_exists(const std::string& path);
 
 // A path text holding U+0000 names no file: the system would read it only up to that character, so
 // every file operation on it fails with the error for an invalid argument instead.

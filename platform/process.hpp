@@ -4,7 +4,6 @@
 #include "platform/result.hpp"
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@ namespace caseloom::platform {
 
 // Searches PATH for an executable file named `name` (a name with a "/" is used as it is).
 // Error: "program not found"; for a name holding U+0000 the error for an invalid argument.
-result<std::filesystem::path> find_program(const std::string& name);
+result<std::string> find_program(const std::string& name);
 
 // Starts the program with the standard streams inherited and releases it at once: nobody waits
 // for it or learns its exit, and it never stays behind as this process's zombie.

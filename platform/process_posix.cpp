@@ -62,7 +62,7 @@ struct Command {
 result<Command> command_for(const std::string& program, const std::vector<std::string>& args) {
     auto resolved = find_program(program);
     if (!resolved) return std::unexpected(resolved.error());
-    Command command{resolved->native(), {}};
+    Command command{*resolved, {}};
     command.argv.reserve(args.size() + 2);
     command.argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) command.argv.push_back(const_cast<char*>(arg.c_str()));
@@ -125,10 +125,10 @@ void report_errno(int pipe_end) {
 
 }  // namespace
 
-result<std::filesystem::path> find_program(const std::string& name) {
+result<std::string> find_program(const std::string& name) {
     if (names_no_file(name)) return std::unexpected(os_error_text(EINVAL));
     if (name.empty()) return std::unexpected("program not found");
-    if (name.find('/') != std::string::npos) return std::filesystem::path(name);
+    if (name.find('/') != std::string::npos) return name;
     const char* env_path = std::getenv("PATH");
     const std::string_view search = env_path ? std::string_view(env_path) : default_search_path;
     std::size_t start = 0;
@@ -138,7 +138,7 @@ result<std::filesystem::path> find_program(const std::string& name) {
         std::string dir(search.substr(start, end - start));
         if (dir.empty()) dir = ".";
         std::string candidate = dir + "/" + name;
-        if (is_executable_file(candidate)) return std::filesystem::path(std::move(candidate));
+        if (is_executable_file(candidate)) return candidate;
         start = end + 1;
     }
     return std::unexpected("program not found");

@@ -13,6 +13,7 @@ packages=(
   webkit2gtk-driver
   clang-16 libclang-rt-16-dev llvm-16
   libegl-dev libxext-dev libxdamage-dev
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 icoutils googletest tzdata
 )
 
 missing=()

@@ -7,20 +7,17 @@
 namespace caseloom {
 namespace {
 
-result<std::filesystem::path> copy_as(const std::filesystem::path& source,
-                                      const platform::Folder& target,
-                                      const std::filesystem::path& target_dir,
-                                      const std::string& name) {
+result<std::string> copy_as(const std::string& source, const platform::Folder& target,
+                            const std::string& target_dir, const std::string& name) {
     if (auto copied = target.copy_file_in(source, name); !copied)
         return std::unexpected(std::move(copied.error()));
-    return platform::join_path(target_dir.native(), name);
+    return platform::join_path(target_dir, name);
 }
 
 }  // namespace
 
-BugReportCopies copy_bug_report_twice(const std::filesystem::path& source,
-                                      const platform::Folder& target,
-                                      const std::filesystem::path& target_dir) {
+BugReportCopies copy_bug_report_twice(const std::string& source, const platform::Folder& target,
+                                      const std::string& target_dir) {
     BugReportCopies copies{
         .plain = copy_as(source, target, target_dir, std::string(support_layout::bug_report_copy)),
         .stamped = std::nullopt,

@@ -5,7 +5,6 @@
 #include "platform/result.hpp"
 
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,15 +12,14 @@ namespace caseloom {
 
 // Each copy's path in the support folder, or why it failed.
 struct BugReportCopies {
-    result<std::filesystem::path> plain;
+    result<std::string> plain;
     // Absent when the report's metadata could not be read again: no stamped copy was tried.
-    std::optional<result<std::filesystem::path>> stamped;
+    std::optional<result<std::string>> stamped;
 };
 
 // Copies `source` (known to exist) into the open support folder `target` at `target_dir` under
 // both names, replacing files of those names. A failed plain copy does not stop the stamped one.
-BugReportCopies copy_bug_report_twice(const std::filesystem::path& source,
-                                      const platform::Folder& target,
-                                      const std::filesystem::path& target_dir);
+BugReportCopies copy_bug_report_twice(const std::string& source, const platform::Folder& target,
+                                      const std::string& target_dir);
 
 }  // namespace caseloom

@@ -34,13 +34,12 @@ constexpr PrefsCopyTexts initial_copy_texts{
 
 void copy_machine_logs(const shell::ShellHandle& handle, const std::string& target_path) {
     send_status(handle, "Copying global Lumatrace logs");
-    if (!platform::path_exists(machine_log_source)) {
-        send_status(handle,
-                    "Global Lumatrace log path not found: " + std::string(machine_log_source));
+    const std::string source(machine_log_source);
+    if (!platform::path_exists(source)) {
+        send_status(handle, "Global Lumatrace log path not found: " + source);
         return;
     }
-    if (auto copied = copy_dir_recursive(machine_log_source,
-                                         platform::join_path(target_path, "Lumatrace Log"));
+    if (auto copied = copy_dir_recursive(source, platform::join_path(target_path, "Lumatrace Log"));
         !copied)
         send_status(handle, "Failed to copy global Lumatrace logs: " + copied.error());
 }

@@ -7,7 +7,7 @@
 
 namespace caseloom {
 
-result<std::string> read_console_log(const std::filesystem::path& path) {
+result<std::string> read_console_log(const std::string& path) {
     auto content = platform::read_file(path);
     if (content && !platform::is_valid_utf8(*content))
         return std::unexpected(std::string("stream did not contain valid UTF-8"));

@@ -4,7 +4,6 @@
 #include "platform/result.hpp"
 
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ inline constexpr std::string_view prefs_line_prefix = "Prefs path             : 
 
 // The whole log as UTF-8 text, while the application may still be writing it. Errors: the
 // system's text, or "stream did not contain valid UTF-8".
-result<std::string> read_console_log(const std::filesystem::path& path);
+result<std::string> read_console_log(const std::string& path);
 
 // The folder named by the first line that begins, after leading white space, with
 // `prefs_line_prefix`: the rest of that line, white space trimmed at both ends (possibly empty).

@@ -8,7 +8,6 @@
 #include "src/version_order.hpp"
 
 #include <array>
-#include <filesystem>
 
 namespace caseloom {
 namespace {
@@ -80,7 +79,7 @@ bool is_prefs_folder(std::string_view name, std::string_view prefix, std::string
 std::string search_prefs_root(std::string_view version, std::string_view app_data,
                               std::string_view suffix) {
     if (app_data.empty()) return {};
-    const std::filesystem::path root = platform::join_path(app_data, prefs_root_name);
+    const std::string root = platform::join_path(app_data, prefs_root_name);
     if (!platform::path_exists(root)) return {};
 
     std::string prefix(version_mark);
@@ -123,8 +122,7 @@ result<std::vector<ZtlInstallation>> scan_ztl_installations(
             remove_every(platform::last_component(platform::path_text(entry.path)), version_mark);
         for (const Candidate& candidate : candidates) {
             // Joined on the raw path: a folder name that is not valid text must still be found.
-            const std::filesystem::path executable =
-                platform::join_path(entry.path.native(), candidate.file_name);
+            const std::string executable = platform::join_path(entry.path, candidate.file_name);
             if (!platform::path_exists(executable)) continue;
             found.push_back({version, platform::path_text(executable),
                              find_app_data(version, app_data, candidate.prefs_suffix),

@@ -4,7 +4,6 @@
 #include "platform/result.hpp"
 
 #include <expected>
-#include <filesystem>
 #include <string>
 
 namespace caseloom {
@@ -14,12 +13,11 @@ namespace caseloom {
 // destination inside the source is not entered when the walk reaches it, so the copy never
 // copies itself. The first failure at any level ends the whole copy and is returned; what was
 // copied before stays.
-result<void> copy_dir_recursive(const std::filesystem::path& source,
-                                const std::filesystem::path& destination);
+result<void> copy_dir_recursive(const std::string& source, const std::string& destination);
 
 // The same into the sub-folder `name` of the open folder `parent`, created when missing; an
 // entry of that name that is no real folder (a link among them) fails as a file in the way.
-result<void> copy_dir_recursive(const std::filesystem::path& source, const platform::Folder& parent,
+result<void> copy_dir_recursive(const std::string& source, const platform::Folder& parent,
                                 const std::string& name);
 
 }  // namespace caseloom

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* task_name = "verify_prefs_path";
 
 // The name of a copy inside the support folder.
-std::string name_of(const std::filesystem::path& copy) {
-    return copy.filename().native();
+std::string name_of(const std::string& copy) {
+    return platform::last_component(copy);
 }
 
 // Removes what the collection copied from the wrong folder; a failure leaves that copy in place.
@@ -68,7 +68,7 @@ void check_console_log(const PrefsCheckInput& input) {
         return;
     }
     send("Found actual prefs path: " + std::string(*reported));
-    if (platform::paths_equal(input.initial_prefs_path.native(), *reported)) {
+    if (platform::paths_equal(input.initial_prefs_path, *reported)) {
         send("Initial preferences path confirmed as correct.");
         return;
     }

@@ -6,7 +6,6 @@
 #include "shell/shell_handle.hpp"
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,9 +14,9 @@ namespace caseloom {
 // Everything the check needs, handed over by value by the collection.
 struct PrefsCheckInput {
     shell::ShellHandle shell_handle;
-    std::filesystem::path console_log_path;
-    std::filesystem::path initial_prefs_path;
-    std::filesystem::path target_dir;
+    std::string console_log_path;
+    std::string initial_prefs_path;
+    std::string target_dir;
     // The support folder as the collection opened it: the check removes and copies only inside
     // it, also when `target_dir` has meanwhile been replaced (by a link to elsewhere, say).
     platform::Folder target_folder;
@@ -25,9 +24,9 @@ struct PrefsCheckInput {
     std::string version;
     // The collection's copies from the initial folder, present only where that copy succeeded;
     // each is `target_dir` joined with one name.
-    std::optional<std::filesystem::path> copied_log_folder;
-    std::optional<std::filesystem::path> copied_report;
-    std::optional<std::filesystem::path> copied_stamped_report;
+    std::optional<std::string> copied_log_folder;
+    std::optional<std::string> copied_report;
+    std::optional<std::string> copied_stamped_report;
 };
 
 // How long the application gets to write its console log. The program always uses this; only

@@ -38,8 +38,7 @@ std::string filled(std::string_view text, std::string_view path, std::string_vie
 }  // namespace
 
 PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string_view prefs_folder,
-                                   const platform::Folder& target,
-                                   const std::filesystem::path& target_dir,
+                                   const platform::Folder& target, const std::string& target_dir,
                                    std::string_view short_label, std::string_view version,
                                    const PrefsCopyTexts& texts) {
     const auto send = [&](std::string_view text, std::string_view path,
@@ -57,7 +56,7 @@ PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string
         const std::string log_copy = support_layout::built_in_log_copy(short_label, version);
         if (const auto copied = copy_dir_recursive(log_source, target, log_copy)) {
             send(texts.logs_copied, log_source_text);
-            copies.log_folder = platform::join_path(target_dir.native(), log_copy);
+            copies.log_folder = platform::join_path(target_dir, log_copy);
         } else {
             send(texts.logs_failed, log_source_text, copied.error());
         }

@@ -5,7 +5,6 @@
 #include "platform/files.hpp"
 #include "shell/shell_handle.hpp"
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -26,17 +25,16 @@ struct PrefsCopyTexts {
 
 // The copies that succeeded.
 struct PrefsCopies {
-    std::optional<std::filesystem::path> log_folder;
-    std::optional<std::filesystem::path> report;
-    std::optional<std::filesystem::path> stamped_report;
+    std::optional<std::string> log_folder;
+    std::optional<std::string> report;
+    std::optional<std::string> stamped_report;
 };
 
 // Copies from `prefs_folder` into the open support folder `target` at `target_dir`, the log
 // folder under the name of `short_label` and `version`, and sends one of `texts` as a status
 // update for each step.
 PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string_view prefs_folder,
-                                   const platform::Folder& target,
-                                   const std::filesystem::path& target_dir,
+                                   const platform::Folder& target, const std::string& target_dir,
                                    std::string_view short_label, std::string_view version,
                                    const PrefsCopyTexts& texts);
 

@@ -45,7 +45,7 @@ std::string timestamped_report_name(const platform::LocalDateTime& local) {
            day_with_ordinal(static_cast<std::uint32_t>(local.day)) + " " + year_and_time + ").txt";
 }
 
-std::optional<result<std::string>> timestamped_report_name_of(const std::filesystem::path& report) {
+std::optional<result<std::string>> timestamped_report_name_of(const std::string& report) {
     const auto written = platform::last_write_time(report);
     if (!written) return std::nullopt;
     const auto local = platform::to_local(*written);

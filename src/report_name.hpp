@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +19,6 @@ std::string timestamped_report_name(const platform::LocalDateTime& local);
 // The stamped name for the report at `report`, from its last-write time (links followed) in
 // local time. Nothing when its metadata cannot be read (no stamped copy is then tried); the error
 // when that time has no local date here (the stamped copy then fails).
-std::optional<result<std::string>> timestamped_report_name_of(const std::filesystem::path& report);
+std::optional<result<std::string>> timestamped_report_name_of(const std::string& report);
 
 }  // namespace caseloom

@@ -8,7 +8,6 @@
 #include "platform/utf8.hpp"
 #include "shell/json_text.hpp"
 
-#include <filesystem>
 #include <fstream>
 
 namespace caseloom {
@@ -42,7 +41,7 @@ std::string quoted_for_display(std::string_view bytes) {
     return out;
 }
 
-void write_report_file(const std::filesystem::path& path, const std::string& report) {
+void write_report_file(const std::string& path, const std::string& report) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         platform::write_stderr_line("Failed to create macOS system info file.");

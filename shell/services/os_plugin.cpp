@@ -1,21 +1,9 @@
 #include "shell/services/os_plugin.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <iterator>
 
 namespace caseloom::shell::services {
-namespace {
-
-Result host_name() {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name) != 0) return std::unexpected("the host name is unknown");
-    return std::string(name);
-}
-
-}  // namespace
 
 CommandServer os_server(OsFacts facts) {
     using Fact = std::string OsFacts::*;
@@ -34,7 +22,10 @@ CommandServer os_server(OsFacts facts) {
             const auto locale = current_locale();
             result = locale ? nlohmann::json(*locale) : nlohmann::json(nullptr);
         } else if (command == "hostname") {
-            result = host_name();
+            if (const auto name = host_name())
+                result = *name;
+            else
+                result = std::unexpected("the host name is unknown");
         } else {
             return false;
         }

@@ -9,8 +9,12 @@
 
 namespace caseloom::shell::services {
 
-// The folder behind one of the page's base-directory codes (18 is the Desktop).
+// The folder behind one of the page's base-directory codes (18 is the Desktop); each system's in
+// its own file.
 result<std::string> base_directory(std::int64_t code, const AppIdentity& app);
+
+// `name` below `base`, as the path service joins paths.
+std::string joined_path(std::string_view base, std::string_view name);
 
 CommandServer path_service(const ServiceHost& host);
 

@@ -1,16 +1,12 @@
 #include "platform/utf8.hpp"
-#include "platform/paths.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 
 namespace caseloom::platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_TRUE(platform::is_valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
@@ -27,8 +23,6 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
               "\xef\xbf\xbd"
               "x");  // one for the maximal subpart
     EXPECT_EQ(platform::to_valid_utf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
-    EXPECT_EQ(path_text(fs::path("/tmp/Velmora Zantrel \xfe")),
-              "/tmp/Velmora Zantrel \xef\xbf\xbd");
 }
 
 TEST(Text, DecodesOneCodePointAtAnOffset) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace caseloom::testing {
@@ -13,9 +14,19 @@ namespace caseloom::testing {
 class TempTree {
   public:
     TempTree() {
+#ifdef _WIN32
+        // A name no other test process takes: created, not found.
+        std::random_device random;
+        for (;;) {
+            root_ = std::filesystem::temp_directory_path() /
+                    ("caseloom-" + std::to_string(random()) + std::to_string(random()));
+            if (std::filesystem::create_directory(root_)) break;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "caseloom-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         root_ = pattern;
+#endif
     }
     ~TempTree() {
         std::error_code ignored;
@@ -24,9 +35,13 @@ class TempTree {
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const {
+        return root_;
+    }
     // `relative` inside the tree, as text (tests compare answers with these).
-    std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+    std::string at(const std::string& relative) const {
+        return (root_ / relative).string();
+    }
 
     // Creates the folder and its parents; returns its path.
     std::string dir(const std::string& relative) const {

@@ -2,6 +2,7 @@
 // Routes one call exactly as the window would for the window "main" (or LABEL) and the embedded
 // page, and prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2
 // bad usage.
+#include "platform/arguments.hpp"
 #include "shell/json_read.hpp"
 #include "shell/routing.hpp"
 #include "shell/runtime.hpp"
@@ -33,20 +34,21 @@ int usage(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto arguments = caseloom::platform::program_arguments(argc, argv);
     // A JSON string, so that a label can hold any character, a NUL too.
     std::string window_label = "main";
-    if (argc >= 3 && std::string_view(argv[1]) == "--window") {
-        const auto label = caseloom::shell::json::read(argv[2]);
+    if (arguments.size() >= 3 && arguments[1] == "--window") {
+        const auto label = caseloom::shell::json::read(arguments[2]);
         if (!label || !label->is_string()) return usage("LABEL is not a JSON string");
         window_label = label->get<std::string>();
-        argc -= 2;
-        argv += 2;
+        arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
     }
-    if (argc < 2 || argc > 3) return usage("expected a command name and at most one argument");
+    if (arguments.size() < 2 || arguments.size() > 3)
+        return usage("expected a command name and at most one argument");
 
     caseloom::shell::Payload payload = nlohmann::json::object();
-    if (argc == 3) {
-        const std::string args = argv[2];
+    if (arguments.size() == 3) {
+        const std::string& args = arguments[2];
         if (args == "--bytes") {
             payload = caseloom::shell::Bytes{};
         } else {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     std::atomic<int> exit_code{-1};
 
     caseloom::shell::Call call(
-        argv[1], std::move(payload), caseloom::invoke::harness_source(std::move(window_label)),
+        arguments[1], std::move(payload), caseloom::invoke::harness_source(std::move(window_label)),
         caseloom::shell::ShellHandle(output.event_sink(), runtime), [&](Answer answer) {
             const bool resolved = answer.kind == Answer::Kind::resolve;
             output.line(resolved ? "resolve " : "reject ", answer.json_text);

@@ -6,8 +6,9 @@
 #include "src/dispatch.hpp"
 #include "src/program_plugins.hpp"
 
-#include <cstdio>
 #include <mutex>
+
+#include "platform/console.hpp"
 #include "platform/process.hpp"
 
 namespace caseloom::invoke {
@@ -40,10 +41,8 @@ class PrintingSink final : public shell::EventSink {
 
 void InvokeOutput::line(std::string_view head, std::string_view rest) {
     const std::lock_guard lock(output_mutex());
-    std::fwrite(head.data(), 1, head.size(), stdout);
-    std::fwrite(rest.data(), 1, rest.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // The platform's line: whole, flushed, and "\n" alone on every system.
+    platform::write_stdout_line(std::string(head).append(rest));
 }
 
 std::shared_ptr<shell::EventSink> InvokeOutput::event_sink() {

@@ -1,5 +1,5 @@
-#include "platform/local_time.hpp"
 #include "platform/files.hpp"
+#include "platform/local_time.hpp"
 #include "tests/support/scoped_env.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,343 @@
+#include "platform/files.hpp"
+#include "platform/result.hpp"
+
+#include "platform/error_text.hpp"
+#include "platform/file_time_win32.hpp"
+#include "platform/handle_win32.hpp"
+#include "platform/paths.hpp"
+#include "platform/wide_win32.hpp"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include <atomic>
+#include <optional>
+
+namespace caseloom::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unexpected<std::string> failure(DWORD code) {
+    return std::unexpected(os_error_text(static_cast<int>(code)));
+}
+
+std::unexpected<std::string> os_failure() {
+    return failure(::GetLastError());
+}
+
+// The system's form of a path text.
+fs::path wide_path(const std::string& path) {
+    return fs::path(to_wide(path));
+}
+
+// A path the system would read only up to a U+0000.
+bool names_no_file(const fs::path& path) {
+    return path.native().find(L'\0') != std::wstring::npos;
+}
+
+// Symbolic links and junctions: entries that name another place, which are never folders here.
+bool is_link(DWORD attributes, DWORD reparse_tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+bool is_folder(const WIN32_FIND_DATAW& data) {
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           !is_link(data.dwFileAttributes, data.dwReserved0);
+}
+
+bool is_dot_entry(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// The entry's own find data (a link's, not its target's); nothing when it cannot be read. A
+// search does not find a drive's root, whose attributes alone then answer: a root is no link.
+std::optional<WIN32_FIND_DATAW> own_data(const fs::path& path) {
+    WIN32_FIND_DATAW data{};
+    const auto search = owned<SearchHandle>(::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
+                                                               FindExSearchNameMatch, nullptr, 0));
+    if (search) return data;
+    const DWORD search_error = ::GetLastError();
+    data.dwFileAttributes = ::GetFileAttributesW(path.c_str());
+    if (data.dwFileAttributes == INVALID_FILE_ATTRIBUTES ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::SetLastError(search_error);
+        return std::nullopt;
+    }
+    return data;
+}
+
+// Calls `visit` with each entry of the folder except "." and ".."; false when the folder
+// cannot be opened or read (the system's error is then the thread's last error).
+bool each_entry(const fs::path& folder, const std::function<bool(const WIN32_FIND_DATAW&)>& visit) {
+    WIN32_FIND_DATAW data{};
+    const auto search = owned<SearchHandle>(
+        ::FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return false;
+    do {
+        if (!is_dot_entry(data.cFileName) && !visit(data)) return true;
+    } while (::FindNextFileW(search.get(), &data));
+    return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+WalkEntry walk_entry(const fs::path& folder, const WIN32_FIND_DATAW& data) {
+    return {from_wide(data.cFileName), from_wide((folder / data.cFileName).native()),
+            is_folder(data)};
+}
+
+// Removes what is inside `folder`, then the folder; links are removed, never entered.
+bool remove_tree(const fs::path& folder) {
+    bool removed = true;
+    const bool listed = each_entry(folder, [&](const WIN32_FIND_DATAW& data) {
+        const fs::path path = folder / data.cFileName;
+        if (is_folder(data))
+            removed = remove_tree(path);
+        else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            removed = ::RemoveDirectoryW(path.c_str()) != 0;  // a link to a folder
+        else
+            removed = ::DeleteFileW(path.c_str()) != 0;
+        return removed;
+    });
+    return listed && removed && ::RemoveDirectoryW(folder.c_str()) != 0;
+}
+
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// An entry opened with its metadata; `follow` false opens a link itself.
+struct OpenEntry {
+    KernelHandle handle;
+    BY_HANDLE_FILE_INFORMATION info;
+};
+
+result<OpenEntry> open_entry(const fs::path& path, DWORD access, bool follow) {
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
+    // Shared with writers and deleters: the file may still be being written.
+    OpenEntry entry{
+        owned<KernelHandle>(::CreateFileW(
+            path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+            nullptr)),
+        {}};
+    if (!entry.handle) return os_failure();
+    if (!::GetFileInformationByHandle(entry.handle.get(), &entry.info)) return os_failure();
+    return entry;
+}
+
+bool is_directory(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A regular file opened for reading; folders and devices are refused.
+result<OpenEntry> open_regular(const fs::path& path) {
+    auto entry = open_entry(path, GENERIC_READ, true);
+    if (!entry) return entry;
+    if (is_directory(entry->info)) return failure(ERROR_ACCESS_DENIED);
+    if (::GetFileType(entry->handle.get()) != FILE_TYPE_DISK)
+        return failure(ERROR_INVALID_PARAMETER);
+    return entry;
+}
+
+// A name inside a folder: one component that the system reads whole.
+bool is_usable_name(const std::string& name) {
+    return !name.empty() && !platform::names_no_file(name) &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+}  // namespace
+
+// The folder's handle keeps it, whatever its path becomes: each use asks the system where the
+// folder is now.
+struct Folder::Open {
+    KernelHandle handle;
+    FileIdentity identity;
+
+    result<fs::path> child(const std::string& name) const {
+        if (!is_usable_name(name)) return failure(ERROR_INVALID_PARAMETER);
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(
+                handle.get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+            if (length == 0) return os_failure();
+            if (length < path.size()) {
+                path.resize(length);
+                break;
+            }
+            path.resize(length);
+        }
+        return fs::path(path) / to_wide(name);
+    }
+};
+
+Folder::Folder(std::unique_ptr<Open> open) : open_(std::move(open)) {}
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+Folder::~Folder() = default;
+
+FileIdentity Folder::identity() const {
+    return open_->identity;
+}
+
+result<Folder> Folder::open(const std::string& path) {
+    auto entry =
+        open_entry(wide_path(path), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, true);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!is_directory(entry->info)) return failure(ERROR_DIRECTORY);
+    const FileIdentity identity = identity_from(entry->info);
+    return Folder(std::make_unique<Open>(std::move(entry->handle), identity));
+}
+
+result<Folder> Folder::create_child(const std::string& name) const {
+    const auto path = open_->child(name);
+    if (!path) return std::unexpected(path.error());
+    if (!::CreateDirectoryW(path->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return os_failure();
+    // The entry itself: a file or a link of that name is in the way.
+    auto entry = open_entry(*path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, false);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!is_directory(entry->info) || (entry->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return failure(ERROR_ALREADY_EXISTS);
+    const FileIdentity identity = identity_from(entry->info);
+    return Folder(std::make_unique<Open>(std::move(entry->handle), identity));
+}
+
+result<void> Folder::copy_file_in(const std::string& from_text, const std::string& name) const {
+    const auto target = open_->child(name);
+    if (!target) return std::unexpected(target.error());
+    const fs::path from = wide_path(from_text);
+    const auto source = open_regular(from);
+    if (!source) return std::unexpected(source.error());
+
+    // What the name holds now decides whether it may be replaced; a link is, as itself.
+    if (const auto there = open_entry(*target, FILE_READ_ATTRIBUTES, false)) {
+        // The source under this name: writing would destroy what is being copied.
+        if (identity_from(there->info) == identity_from(source->info))
+            return failure(ERROR_INVALID_PARAMETER);
+        if (is_directory(there->info) &&
+            !(there->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return failure(ERROR_ACCESS_DENIED);
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return std::unexpected(there.error());
+    }
+
+    // A new file of a name of its own first, which then takes the name.
+    static std::atomic<unsigned> counter{0};
+    fs::path copy;
+    for (;;) {
+        copy =
+            target->parent_path() / (L".caseloom-copy-" + std::to_wstring(::GetCurrentProcessId()) +
+                                     L"-" + std::to_wstring(counter.fetch_add(1)));
+        if (::CopyFileW(from.c_str(), copy.c_str(), TRUE)) break;
+        if (::GetLastError() != ERROR_FILE_EXISTS) return os_failure();
+    }
+    if (!::MoveFileExW(copy.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(copy.c_str());
+        return failure(error);
+    }
+    return {};
+}
+
+result<void> Folder::remove_file(const std::string& name) const {
+    const auto path = open_->child(name);
+    if (!path) return std::unexpected(path.error());
+    // A link to a folder is removed as a folder entry, itself only.
+    const auto own = own_data(*path);
+    const bool folder_link = own && (own->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                             is_link(own->dwFileAttributes, own->dwReserved0);
+    if (!(folder_link ? ::RemoveDirectoryW(path->c_str()) : ::DeleteFileW(path->c_str())))
+        return os_failure();
+    return {};
+}
+
+result<void> Folder::remove_dir_all(const std::string& name) const {
+    const auto path = open_->child(name);
+    if (!path) return std::unexpected(path.error());
+    const auto own = own_data(*path);
+    if (!own) return os_failure();
+    if (!is_folder(*own)) return failure(ERROR_DIRECTORY);
+    if (!remove_tree(*path)) return os_failure();
+    return {};
+}
+
+result<FileIdentity> identity_of(const std::string& path) {
+    auto entry = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, false);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    return identity_from(entry->info);
+}
+
+namespace {
+
+result<void> create_wide_dir_all(const fs::path& path) {
+    if (path.empty()) return {};
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+    DWORD error = ::GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND && path.has_relative_path() && path.parent_path() != path) {
+        if (auto parent = create_wide_dir_all(path.parent_path()); !parent) return parent;
+        if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+        error = ::GetLastError();
+    }
+    // An existing folder is accepted; anything else in the way is the system's error.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {};
+    return failure(error);
+}
+
+}  // namespace
+
+result<void> create_dir_all(const std::string& path) {
+    return create_wide_dir_all(wide_path(path));
+}
+
+result<std::string> read_file(const std::string& path) {
+    const auto in = open_regular(wide_path(path));
+    if (!in) return std::unexpected(in.error());
+    std::string content;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(in->handle.get(), buffer, sizeof buffer, &n, nullptr)) return os_failure();
+        if (n == 0) return content;
+        content.append(buffer, n);
+    }
+}
+
+result<std::chrono::sys_seconds> last_write_time(const std::string& path) {
+    const auto file = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, true);
+    if (!file) return std::unexpected(file.error());
+    return std::chrono::floor<std::chrono::seconds>(from_file_time(file->info.ftLastWriteTime));
+}
+
+result<std::vector<WalkEntry>> list_dir(const std::string& path_text) {
+    const fs::path path = wide_path(path_text);
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
+    std::vector<WalkEntry> entries;
+    const bool listed = each_entry(path, [&](const WIN32_FIND_DATAW& data) {
+        entries.push_back(walk_entry(path, data));
+        return true;
+    });
+    if (!listed) return os_failure();
+    return entries;
+}
+
+void walk_depth1(const std::string& root_text, const std::function<bool(const WalkEntry&)>& visit) {
+    const fs::path root = wide_path(root_text);
+    if (names_no_file(root)) return;
+    const auto own = own_data(root);
+    if (!own) return;
+    std::string root_name = last_component(root_text);
+    if (root_name.empty()) root_name = root_text;
+    if (!visit({std::move(root_name), root_text, is_folder(*own)})) return;
+    // A root that is a link to a folder is still listed; an unreadable rest is skipped.
+    each_entry(root, [&](const WIN32_FIND_DATAW& data) { return visit(walk_entry(root, data)); });
+}
+
+}  // namespace caseloom::platform
