@@ -170,7 +170,11 @@ describe("while a launch runs", () => {
         await entry(page, "Launch Zantrel 2024.3").dblclick();
         await page.waitForSelector(".desktop-link");
         await page.waitForTimeout(200);
-        assert.deepEqual(await page.evaluate(() => window.click_details), [1, 2]);
+        const details = (await page.evaluate(() => window.click_details)).join();
+        // The second click reaches the entry only when the first launch has already ended and
+        // enabled it again (a fast machine); otherwise the disabled entry swallows it. Either way
+        // it is the second click of one double click, and it starts nothing.
+        assert.ok(["1", "1,2"].includes(details), `click details ${details}`);
         assert.equal((await calls(page, "get_os_username")).length, 1);
         assert.equal((await calls(page, "collect_data_and_launch_app")).length, 1);
         await page.waitForTimeout(600); // past the double-click time
