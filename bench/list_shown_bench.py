@@ -34,7 +34,7 @@ sys.dont_write_bytecode = True  # the helpers come from the source tree
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from e2e_support import find_words, make_demo_sandbox, read_words  # noqa: E402
-from startup_bench import descendants, spread  # noqa: E402  (it reads the same BUILD_DIR [RUNS])
+from startup_bench import descendants, interleaved, spread  # noqa: E402  (it reads the same BUILD_DIR [RUNS])
 
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 WATCHER = os.path.join(BUILD, "bench", "list_shown", "window_match")
@@ -152,15 +152,8 @@ def main():
                        "Launch Zantrel 2025"),
     }
     references = {name: take_references(name, kind, sandbox) for name, kind in kinds.items()}
-    load_before = os.getloadavg()[0]
-    results = {name: [] for name in kinds}
-    for round_number in range(RUNS):
-        order = list(kinds.items())
-        if round_number % 2:
-            order.reverse()
-        for name, kind in order:
-            results[name].append(run_once(name, kind, references[name]))
-    load_after = os.getloadavg()[0]
+    results, load_before, load_after = interleaved(
+        kinds, lambda name, kind: run_once(name, kind, references[name]))
     shutil.rmtree(sandbox, ignore_errors=True)
 
     bare_shown = statistics.median(run["shown"] for run in results["bare"])

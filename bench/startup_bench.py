@@ -73,6 +73,21 @@ def settled_memory_kib(pid):
     return readings[-1]
 
 
+def interleaved(kinds, run_one):
+    """Runs each of `kinds` (name -> how) RUNS times with run_one(name, how), the order reversed
+    every other round so that a change in the machine's load falls on every kind alike. Gives
+    the results by name and the load average before and after."""
+    load_before = os.getloadavg()[0]
+    results = {name: [] for name in kinds}
+    for round_number in range(RUNS):
+        order = list(kinds.items())
+        if round_number % 2:
+            order.reverse()
+        for name, how in order:
+            results[name].append(run_one(name, how))
+    return results, load_before, os.getloadavg()[0]
+
+
 def start_once(command, marker, env):
     """Seconds from spawning to the first stdout line that starts with `marker`, and the tree's
     settled private and PSS KiB."""
@@ -112,15 +127,8 @@ def main():
     }
     for command, marker in kinds.values():
         start_once(command, marker, env)  # warm the caches and create the profiles
-    load_before = os.getloadavg()[0]
-    results = {kind: [] for kind in kinds}
-    for round_number in range(RUNS):
-        order = list(kinds.items())
-        if round_number % 2:
-            order.reverse()
-        for kind, (command, marker) in order:
-            results[kind].append(start_once(command, marker, env))
-    load_after = os.getloadavg()[0]
+    results, load_before, load_after = interleaved(
+        kinds, lambda kind, command_and_marker: start_once(*command_and_marker, env))
     print(f"{RUNS} interleaved runs; load average {load_before:.2f} before, {load_after:.2f} after")
     print(f"{'':8} {'measure':14} {'median':>8} {'spread':>15} {'ratio':>6}")
     for kind, runs in results.items():
