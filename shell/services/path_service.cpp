@@ -1,7 +1,7 @@
 #include "shell/services/path_service.hpp"
 #include "platform/result.hpp"
 
-#include "shell/services/call_args.hpp"
+#include "shell/core/call_args.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -25,7 +25,7 @@ fs::path without_trailing_separators(std::string_view path) {
     return fs::path(text);
 }
 
-Result resolve_directory(const Call& call, const AppIdentity& app) {
+JsonResult resolve_directory(const Call& call, const AppIdentity& app) {
     const CallArgs args(call, "resolve_directory");
     auto code = args.required("directory");
     if (!code) return std::unexpected(code.error());
@@ -39,7 +39,7 @@ Result resolve_directory(const Call& call, const AppIdentity& app) {
     return *dir;
 }
 
-Result resolve(const Call& call) {
+JsonResult resolve(const Call& call) {
     auto paths = CallArgs(call, "resolve").strings("paths");
     if (!paths) return std::unexpected(paths.error());
     std::error_code error;
@@ -49,7 +49,7 @@ Result resolve(const Call& call) {
     return normal_form(path);
 }
 
-Result join(const Call& call) {
+JsonResult join(const Call& call) {
     auto paths = CallArgs(call, "join").strings("paths");
     if (!paths) return std::unexpected(paths.error());
     fs::path path;
@@ -57,18 +57,18 @@ Result join(const Call& call) {
     return normal_form(path);
 }
 
-Result on_path(const Call& call, std::string_view command,
-               const std::function<Result(const fs::path&)>& body) {
+JsonResult on_path(const Call& call, std::string_view command,
+               const std::function<JsonResult(const fs::path&)>& body) {
     auto path = CallArgs(call, command).string("path");
     if (!path) return std::unexpected(path.error());
     return body(without_trailing_separators(*path));
 }
 
-Result basename(const Call& call) {
+JsonResult basename(const Call& call) {
     const CallArgs args(call, "basename");
     auto ext = args.optional_string("ext");
     if (!ext) return std::unexpected(ext.error());
-    return on_path(call, "basename", [&](const fs::path& path) -> Result {
+    return on_path(call, "basename", [&](const fs::path& path) -> JsonResult {
         auto name = path.filename().string();
         if (name.empty() || name == "/") return std::unexpected("the path has no last component");
         if (*ext && name.size() > (*ext)->size() && name.ends_with(**ext))
@@ -85,7 +85,7 @@ std::string joined_path(std::string_view base, std::string_view name) {
 
 CommandServer path_service(const ServiceHost& host) {
     return [&host](std::string_view command, Call& call) {
-        Result result;
+        JsonResult result;
         if (command == "resolve_directory") {
             result = resolve_directory(call, host.app);
         } else if (command == "resolve") {
@@ -94,15 +94,15 @@ CommandServer path_service(const ServiceHost& host) {
             result = join(call);
         } else if (command == "normalize") {
             result = on_path(call, command,
-                             [](const fs::path& path) -> Result { return normal_form(path); });
+                             [](const fs::path& path) -> JsonResult { return normal_form(path); });
         } else if (command == "dirname") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
+            result = on_path(call, command, [](const fs::path& path) -> JsonResult {
                 if (!path.has_relative_path() || !path.has_parent_path())
                     return std::unexpected("the path has no parent");
                 return path.parent_path().string();
             });
         } else if (command == "extname") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
+            result = on_path(call, command, [](const fs::path& path) -> JsonResult {
                 const auto ext = path.extension().string();
                 if (ext.size() < 2) return std::unexpected("the path has no extension");
                 return ext.substr(1);
@@ -111,7 +111,7 @@ CommandServer path_service(const ServiceHost& host) {
             result = basename(call);
         } else if (command == "is_absolute") {
             result = on_path(call, command,
-                             [](const fs::path& path) -> Result { return path.is_absolute(); });
+                             [](const fs::path& path) -> JsonResult { return path.is_absolute(); });
         } else {
             return false;
         }
