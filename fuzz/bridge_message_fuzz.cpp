@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!message) {
         fuzz::require(!message.error().why.empty());
         if (message.error().fate == UnroutedCall::Fate::rejected)
-            static_cast<void>(
-                shell::window::reply_text(shell::window::unreadable_call_answer(message.error().why)));
+            static_cast<void>(shell::window::reply_text(
+                shell::window::unreadable_call_answer(message.error().why)));
     }
     return 0;
 }

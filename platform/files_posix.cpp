@@ -1,5 +1,4 @@
 #include "platform/files.hpp"
-#include "platform/result.hpp"
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"

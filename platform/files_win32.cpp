@@ -1,5 +1,4 @@
 #include "platform/files.hpp"
-#include "platform/result.hpp"
 
 #include "platform/error_text.hpp"
 #include "platform/file_time_win32.hpp"
@@ -315,9 +314,9 @@ std::expected<void, WriteFailure> write_file(const std::string& path, std::strin
     const fs::path wide = wide_path(path);
     if (names_no_file(wide))
         return std::unexpected(WriteFailure{false, os_error_text(ERROR_INVALID_PARAMETER)});
-    const auto out = owned<KernelHandle>(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                                       nullptr, CREATE_ALWAYS,
-                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto out =
+        owned<KernelHandle>(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return std::unexpected(WriteFailure{false, last_os_error_text()});
     while (!bytes.empty()) {
         DWORD n = 0;

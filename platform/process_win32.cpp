@@ -1,5 +1,4 @@
 #include "platform/process.hpp"
-#include "platform/result.hpp"
 
 #include "platform/error_text.hpp"
 #include "platform/handle_win32.hpp"

@@ -3,7 +3,6 @@
 #include "platform/thread.hpp"
 #include "shell/core/runtime.hpp"
 
-
 namespace caseloom {
 
 std::expected<void, ThreadError> run_guarded_on_thread(const char* name, std::size_t stack_bytes,

@@ -3,9 +3,9 @@
 #include "platform/process.hpp"
 #include "shell/app/app.hpp"
 #include "shell/core/runtime.hpp"
+#include "src/commands/dispatch.hpp"
 #include "src/context/app_context.hpp"
 #include "src/context_thread.hpp"
-#include "src/commands/dispatch.hpp"
 #include "src/program_plugins.hpp"
 
 #include <csignal>
@@ -20,7 +20,7 @@ shell::AppContext build_context(std::move_only_function<shell::AppContext()> bod
     if (context) return std::move(*context);
     if (context.error().kind == ThreadFailure::not_started)
         shell::end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
-                                  context.error().os_error);
+                                         context.error().os_error);
     std::fprintf(stderr, "the generated application context panicked during its creation\n");
     platform::end_process(101);
 }

@@ -1,6 +1,7 @@
 #include "shell/core/asset_serving.hpp"
 
 #include "platform/utf8.hpp"
+#include "shell/core/ascii.hpp"
 #include "shell/core/content_type.hpp"
 
 #include <algorithm>
@@ -9,23 +10,16 @@
 namespace caseloom::shell {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Each "%" with two hexadecimal digits becomes their byte; any other "%" stays.
 std::string percent_decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const bool escape = text[i] == '%' && i + 2 < text.size();
-        const int high = escape ? hex_value(text[i + 1]) : -1;
-        const int low = high >= 0 ? hex_value(text[i + 2]) : -1;
-        if (low >= 0) {
-            bytes.push_back(static_cast<char>(high * 16 + low));
+        const auto high = escape ? ascii::hex_value(text[i + 1]) : std::nullopt;
+        const auto low = high ? ascii::hex_value(text[i + 2]) : std::nullopt;
+        if (low) {
+            bytes.push_back(static_cast<char>(*high * 16 + *low));
             i += 2;
         } else {
             bytes.push_back(text[i]);

@@ -1,5 +1,7 @@
 #include "shell/core/content_type.hpp"
 
+#include "shell/core/ascii.hpp"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -16,8 +18,7 @@ bool starts_with(std::span<const std::uint8_t> body, std::string_view signature)
 }
 
 char upper(std::uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A')
-                                      : static_cast<char>(byte);
+    return ascii::to_upper(static_cast<char>(byte));
 }
 
 // An HTML document: after white space, one of these tags (any case), then a blank or ">".

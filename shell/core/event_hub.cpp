@@ -1,5 +1,4 @@
 #include "shell/core/event_hub.hpp"
-#include "platform/result.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,4 @@
 #include "shell/core/glob_pattern.hpp"
-#include "platform/result.hpp"
 
 #include <optional>
 

@@ -1,5 +1,4 @@
 #include "shell/core/json_read.hpp"
-#include "platform/result.hpp"
 
 #include <string>
 

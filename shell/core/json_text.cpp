@@ -1,11 +1,12 @@
 #include "shell/core/json_text.hpp"
 
+#include "shell/core/ascii.hpp"
+
 #include <vector>
 
 namespace caseloom::shell::json {
 
 void append_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
     out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
     for (const char ch : text) {
@@ -35,8 +36,8 @@ void append_string(std::string& out, std::string_view text) {
             default:
                 if (byte < 0x20) {
                     out.append("\\u00");
-                    out.push_back(hex[byte >> 4]);
-                    out.push_back(hex[byte & 0xF]);
+                    out.push_back(ascii::lower_hex_digits[byte >> 4]);
+                    out.push_back(ascii::lower_hex_digits[byte & 0xF]);
                 } else {
                     out.push_back(ch);
                 }

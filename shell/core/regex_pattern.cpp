@@ -1,5 +1,5 @@
 #include "shell/core/regex_pattern.hpp"
-#include "platform/result.hpp"
+#include "shell/core/ascii.hpp"
 
 #include <optional>
 #include <string>
@@ -174,13 +174,9 @@ class Parser {
         if (at_ + static_cast<std::size_t>(count) > pattern_.size()) return std::nullopt;
         int value = 0;
         for (int i = 0; i < count; ++i) {
-            const char h = pattern_[at_ + static_cast<std::size_t>(i)];
-            const int digit = h >= '0' && h <= '9'   ? h - '0'
-                              : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                                     : -1;
-            if (digit < 0) return std::nullopt;
-            value = value * 16 + digit;
+            const auto digit = ascii::hex_value(pattern_[at_ + static_cast<std::size_t>(i)]);
+            if (!digit) return std::nullopt;
+            value = value * 16 + *digit;
         }
         at_ += static_cast<std::size_t>(count);
         return value;
@@ -229,7 +225,7 @@ class Parser {
                 if (in_class) return one('\b');
                 return fail("has a word boundary, which is not supported");
             default:
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '1' && c <= '9'))
+                if (ascii::is_alpha(c) || (c >= '1' && c <= '9'))
                     return fail("has the unknown escape \"\\" + std::string(1, c) + "\"");
                 return one(static_cast<unsigned char>(c));
         }

@@ -1,5 +1,4 @@
 #include "shell/core/scopes.hpp"
-#include "platform/result.hpp"
 
 #include "shell/core/command_name.hpp"
 #include "shell/core/regex_pattern.hpp"

@@ -1,17 +1,15 @@
 #include "shell/core/semantic_version.hpp"
-#include "platform/result.hpp"
+#include "shell/core/ascii.hpp"
 
 #include <charconv>
 
 namespace caseloom::shell {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using ascii::is_digit;
 
 bool is_identifier_char(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return ascii::is_alnum(c) || c == '-';
 }
 
 result<std::uint64_t> parse_number(std::string_view digits, std::string_view what) {

@@ -1,4 +1,5 @@
 #include "shell/core/shell_handle.hpp"
+#include "shell/core/ascii.hpp"
 
 #include "shell/core/json_text.hpp"
 
@@ -8,8 +9,7 @@ namespace caseloom::shell {
 
 bool is_valid_event_name(std::string_view name) {
     return !name.empty() && std::ranges::all_of(name, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '/' || c == ':' || c == '_';
+        return ascii::is_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
     });
 }
 

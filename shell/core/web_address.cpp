@@ -1,5 +1,5 @@
 #include "shell/core/web_address.hpp"
-#include "platform/result.hpp"
+#include "shell/core/ascii.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,7 @@
 namespace caseloom::shell {
 namespace {
 
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using ascii::is_alpha;
 
 bool is_forbidden_host_char(char c) {
     return static_cast<unsigned char>(c) <= 0x20 || c == '#' || c == '/' || c == '<' || c == '>' ||
@@ -21,15 +19,13 @@ bool is_forbidden_host_char(char c) {
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
-    std::ranges::transform(out, out.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::ranges::transform(out, out.begin(), ascii::to_lower);
     return out;
 }
 
 bool is_valid_scheme(std::string_view scheme) {
     return !scheme.empty() && is_alpha(scheme.front()) && std::ranges::all_of(scheme, [](char c) {
-        return is_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        return ascii::is_alnum(c) || c == '+' || c == '-' || c == '.';
     });
 }
 

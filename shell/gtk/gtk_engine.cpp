@@ -50,10 +50,10 @@ result<void> GtkEngine::open_window(window::PageId page, const WindowSettings& s
     signals_.push_back(std::make_unique<PageSignals>(PageSignals{this, page, {}}));
     PageSignals* signals = signals_.back().get();
     signals->callbacks = {
-        .on_message = [this, page](WebKitWebView* view, JSCValue* value,
-                                   WebKitScriptMessageReply* reply) {
-            handle_message(page, view, value, reply);
-        },
+        .on_message =
+            [this, page](WebKitWebView* view, JSCValue* value, WebKitScriptMessageReply* reply) {
+                handle_message(page, view, value, reply);
+            },
         .on_new_document = [this, page] { events_->on_new_document(page); }};
     auto opened = gtk::open_window(web_context_, settings, icon, scripts, signals->callbacks);
     if (!opened) return std::unexpected(opened.error());
@@ -65,8 +65,8 @@ result<void> GtkEngine::open_window(window::PageId page, const WindowSettings& s
 }
 
 void GtkEngine::evaluate_script(window::PageId page, const std::string& script) {
-    webkit_web_view_evaluate_javascript(views_[page], script.c_str(), -1, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(views_[page], script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 void GtkEngine::reload(window::PageId page) {
@@ -99,8 +99,8 @@ void GtkEngine::handle_message(window::PageId page, WebKitWebView* view, JSCValu
                                       JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
     events_->on_message(page, uri ? uri : "", text ? text.get() : "",
                         [pending = std::move(pending)](std::string_view reply_text) {
-                            const GObjectPtr<JSCValue> answer(jsc_value_new_string(
-                                pending->js, std::string(reply_text).c_str()));
+                            const GObjectPtr<JSCValue> answer(
+                                jsc_value_new_string(pending->js, std::string(reply_text).c_str()));
                             webkit_script_message_reply_return_value(pending->reply, answer.get());
                         });
 }

@@ -3,9 +3,9 @@
 namespace caseloom::shell::services {
 
 result<std::unique_ptr<AssembledShell>> AssembledShell::build(const AppContext& context,
-                                                            std::span<const Plugin> plugins,
-                                                            CommandHandler command_handler,
-                                                            HostActions actions) {
+                                                              std::span<const Plugin> plugins,
+                                                              CommandHandler command_handler,
+                                                              HostActions actions) {
     std::unique_ptr<AssembledShell> shell(new AssembledShell());
     const auto& settings = context.settings;
     shell->host_.app = {settings.product_name, settings.version, settings.identifier};

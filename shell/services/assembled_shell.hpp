@@ -24,9 +24,9 @@ class AssembledShell {
   public:
     // Fails when a plug-in fails its set-up. `context` must outlive the shell.
     static result<std::unique_ptr<AssembledShell>> build(const AppContext& context,
-                                                        std::span<const Plugin> plugins,
-                                                        CommandHandler command_handler,
-                                                        HostActions actions);
+                                                         std::span<const Plugin> plugins,
+                                                         CommandHandler command_handler,
+                                                         HostActions actions);
 
     const Routes& routes() const { return routes_; }
     EventHub& events() const { return *host_.events; }

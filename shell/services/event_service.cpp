@@ -1,8 +1,8 @@
 #include "shell/services/event_service.hpp"
-#include "platform/result.hpp"
 
-#include "shell/core/json_text.hpp"
+#include "platform/result.hpp"
 #include "shell/core/call_args.hpp"
+#include "shell/core/json_text.hpp"
 
 namespace caseloom::shell::services {
 namespace {

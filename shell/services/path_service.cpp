@@ -1,6 +1,6 @@
 #include "shell/services/path_service.hpp"
-#include "platform/result.hpp"
 
+#include "platform/paths.hpp"
 #include "shell/core/call_args.hpp"
 
 #include <filesystem>
@@ -10,11 +10,13 @@ namespace caseloom::shell::services {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::from_native_path;
+using platform::to_native_path;
 
 // The lexical form of a path: "." and ".." folded, repeated and trailing "/" dropped.
 std::string normal_form(const fs::path& path) {
     if (path.empty()) return ".";
-    auto text = path.lexically_normal().string();
+    auto text = from_native_path(path.lexically_normal());
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text.empty() ? "." : text;
 }
@@ -22,7 +24,7 @@ std::string normal_form(const fs::path& path) {
 fs::path without_trailing_separators(std::string_view path) {
     std::string text(path);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return fs::path(text);
+    return to_native_path(text);
 }
 
 JsonResult resolve_directory(const Call& call, const AppIdentity& app) {
@@ -45,7 +47,7 @@ JsonResult resolve(const Call& call) {
     std::error_code error;
     fs::path path = fs::current_path(error);
     if (error) return std::unexpected("the working folder is unknown: " + error.message());
-    for (const auto& part : *paths) path /= part;  // an absolute part starts over
+    for (const auto& part : *paths) path /= to_native_path(part);  // an absolute part starts over
     return normal_form(path);
 }
 
@@ -53,12 +55,12 @@ JsonResult join(const Call& call) {
     auto paths = CallArgs(call, "join").strings("paths");
     if (!paths) return std::unexpected(paths.error());
     fs::path path;
-    for (const auto& part : *paths) path /= part;
+    for (const auto& part : *paths) path /= to_native_path(part);
     return normal_form(path);
 }
 
 JsonResult on_path(const Call& call, std::string_view command,
-               const std::function<JsonResult(const fs::path&)>& body) {
+                   const std::function<JsonResult(const fs::path&)>& body) {
     auto path = CallArgs(call, command).string("path");
     if (!path) return std::unexpected(path.error());
     return body(without_trailing_separators(*path));
@@ -69,7 +71,7 @@ JsonResult basename(const Call& call) {
     auto ext = args.optional_string("ext");
     if (!ext) return std::unexpected(ext.error());
     return on_path(call, "basename", [&](const fs::path& path) -> JsonResult {
-        auto name = path.filename().string();
+        auto name = from_native_path(path.filename());
         if (name.empty() || name == "/") return std::unexpected("the path has no last component");
         if (*ext && name.size() > (*ext)->size() && name.ends_with(**ext))
             name.resize(name.size() - (*ext)->size());
@@ -80,7 +82,7 @@ JsonResult basename(const Call& call) {
 }  // namespace
 
 std::string joined_path(std::string_view base, std::string_view name) {
-    return (fs::path(base) / fs::path(name)).string();
+    return from_native_path(to_native_path(base) / to_native_path(name));
 }
 
 CommandServer path_service(const ServiceHost& host) {
@@ -99,11 +101,11 @@ CommandServer path_service(const ServiceHost& host) {
             result = on_path(call, command, [](const fs::path& path) -> JsonResult {
                 if (!path.has_relative_path() || !path.has_parent_path())
                     return std::unexpected("the path has no parent");
-                return path.parent_path().string();
+                return from_native_path(path.parent_path());
             });
         } else if (command == "extname") {
             result = on_path(call, command, [](const fs::path& path) -> JsonResult {
-                const auto ext = path.extension().string();
+                const auto ext = from_native_path(path.extension());
                 if (ext.size() < 2) return std::unexpected("the path has no extension");
                 return ext.substr(1);
             });

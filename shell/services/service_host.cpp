@@ -1,5 +1,4 @@
 #include "shell/services/service_host.hpp"
-#include "platform/result.hpp"
 
 #include "shell/core/json_text.hpp"
 #include "shell/core/runtime.hpp"
@@ -13,7 +12,8 @@ void answer_with(Call& call, const JsonResult& result) {
         call.reject_text(result.error());
 }
 
-void answer_from_task(Call& call, std::string task_name, std::move_only_function<JsonResult()> work) {
+void answer_from_task(Call& call, std::string task_name,
+                      std::move_only_function<JsonResult()> work) {
     auto& runtime = call.handle().runtime();
     runtime.spawn(std::move(task_name), [call = std::move(call), work = std::move(work)]() mutable {
         answer_with(call, work());

@@ -43,7 +43,8 @@ void answer_with(Call& call, const JsonResult& result);
 
 // Moves the call into a task on the runtime that does `work` (which may block) and answers with
 // its result: keeps the main thread free, and the harness waits for it like any task.
-void answer_from_task(Call& call, std::string task_name, std::move_only_function<JsonResult()> work);
+void answer_from_task(Call& call, std::string task_name,
+                      std::move_only_function<JsonResult()> work);
 
 // For work that gives nothing back: null, or its error text.
 JsonResult null_or_error(const result<void>& done);

@@ -51,8 +51,8 @@ result<ExecuteArgs> execute_args(const Call& call) {
 
 result<ProgramRun> run_program(const std::string& program, const std::vector<std::string>& args,
                                const std::string& cwd) {
-    auto run = platform::run_captured(
-        program, args, {.working_folder = cwd, .output_bound = max_program_output});
+    auto run = platform::run_captured(program, args,
+                                      {.working_folder = cwd, .output_bound = max_program_output});
     if (!run) return std::unexpected(run.error());
     if (run->cut_off)
         return std::unexpected(

@@ -1,5 +1,4 @@
 #include "shell/services/shell_services.hpp"
-#include "platform/result.hpp"
 
 #include "shell/services/app_service.hpp"
 #include "shell/services/event_service.hpp"

@@ -85,9 +85,8 @@ class RunningApp final : public EventSink, public PageEvents {
             return;
         }
         AnswerSink sink = [this, reply = std::move(reply)](Answer answer) mutable {
-            engine_->post_to_main([reply = std::move(reply), text = reply_text(answer)]() mutable {
-                reply(text);
-            });
+            engine_->post_to_main(
+                [reply = std::move(reply), text = reply_text(answer)]() mutable { reply(text); });
         };
         const std::string& label = pages_[page].window_label;
         Call call(std::move(message->name), std::move(message->payload),
@@ -135,8 +134,8 @@ class RunningApp final : public EventSink, public PageEvents {
             for (const auto& delivery : deliveries) {
                 const auto page = find_page(delivery.webview_label);
                 if (!page || !shell_->events().listening(delivery.event_id)) continue;
-                engine_->evaluate_script(
-                    *page, event_delivery_script(delivery.handler, event, delivery.event_id, payload));
+                engine_->evaluate_script(*page, event_delivery_script(delivery.handler, event,
+                                                                      delivery.event_id, payload));
             }
         });
     }

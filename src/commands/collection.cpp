@@ -1,5 +1,4 @@
 #include "src/commands/collection.hpp"
-#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"

@@ -1,5 +1,4 @@
 #include "src/commands/console_log.hpp"
-#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 #include "platform/utf8.hpp"

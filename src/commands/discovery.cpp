@@ -1,5 +1,4 @@
 #include "src/commands/discovery.hpp"
-#include "platform/result.hpp"
 
 #include "platform/console.hpp"
 #include "platform/env.hpp"

@@ -1,6 +1,6 @@
 #include "src/commands/dispatch.hpp"
-#include "platform/result.hpp"
 
+#include "platform/result.hpp"
 #include "shell/core/json_text.hpp"
 #include "shell/core/runtime.hpp"
 #include "src/commands/collection.hpp"

@@ -1,5 +1,4 @@
 #include "src/commands/folder_copy.hpp"
-#include "platform/result.hpp"
 
 #include "platform/paths.hpp"
 

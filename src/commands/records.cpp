@@ -1,5 +1,4 @@
 #include "src/commands/records.hpp"
-#include "platform/result.hpp"
 
 #include "shell/core/json_text.hpp"
 

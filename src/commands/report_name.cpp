@@ -1,5 +1,4 @@
 #include "src/commands/report_name.hpp"
-#include "platform/result.hpp"
 
 #include "platform/files.hpp"
 

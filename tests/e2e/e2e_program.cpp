@@ -2,8 +2,8 @@
 // more command, "e2e_report", with which that page writes its findings to standard output as
 // one line.
 #include "shell/core/assets.hpp"
-#include "src/context/app_context.hpp"
 #include "src/commands/dispatch.hpp"
+#include "src/context/app_context.hpp"
 #include "src/run.hpp"
 
 #include <cstdio>

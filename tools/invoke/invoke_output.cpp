@@ -1,15 +1,13 @@
 #include "tools/invoke/invoke_output.hpp"
 
+#include "platform/console.hpp"
+#include "platform/process.hpp"
 #include "shell/core/origin.hpp"
-
-#include "src/context/app_context.hpp"
 #include "src/commands/dispatch.hpp"
+#include "src/context/app_context.hpp"
 #include "src/program_plugins.hpp"
 
 #include <mutex>
-
-#include "platform/console.hpp"
-#include "platform/process.hpp"
 
 namespace caseloom::invoke {
 namespace {

@@ -1,7 +1,7 @@
 #include "src/commands/discovery.hpp"
-#include "platform/result.hpp"
 
 #include "shell/core/runtime.hpp"
+#include "tests/support/scoped_cwd.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/test_calls.hpp"
@@ -39,12 +39,6 @@ std::vector<std::string> no_search_trace(const std::string& version, const std::
 
 // Relative names resolve against the working folder; some tests fill it to show that a name is
 // (or is not) looked up there.
-struct WorkingFolder {
-    fs::path saved = fs::current_path();
-    explicit WorkingFolder(const fs::path& to) { fs::current_path(to); }
-    ~WorkingFolder() { fs::current_path(saved); }
-};
-
 class Discovery : public ::testing::Test {
   protected:
     struct Outcome {
@@ -225,7 +219,7 @@ TEST_F(Discovery, FailsWhenNoFolderHoldsAnExecutable) {
 
     // The empty text names no folder, not the working folder.
     tree.file("cwd/Velmora Zantrel 2026/Zantrel.exe");
-    const WorkingFolder working_folder(tree.at("cwd"));
+    const testing::ScopedCwd working_folder(tree.at("cwd"));
     program_files.set("");
     const Outcome empty = scan();
     EXPECT_EQ(empty.error(), "No Zantrel installations found.");
@@ -270,7 +264,7 @@ TEST_F(Discovery, FallsBackToTheFixedProgramFilesFolder) {
     tree.file(fixed + "/Velmora Zantrel 2024/Zantrel.exe");
     // Not valid text counts as unset, even where the raw value names an installation.
     tree.file("pf\xff/Velmora Zantrel 2025/Zantrel.exe");
-    const WorkingFolder working_folder(tree.root());
+    const testing::ScopedCwd working_folder(tree.root());
 
     for (const bool invalid : {false, true}) {
         if (invalid)
@@ -316,7 +310,7 @@ TEST_F(Discovery, WithoutUsablePreferencesEverySearchIsShort) {
           no_search_trace("2024", "_s")[1]}},
     };
     // An empty APPDATA must not turn into a relative "Velmora" in the working folder.
-    const WorkingFolder working_folder(tree.at("appdata"));
+    const testing::ScopedCwd working_folder(tree.at("appdata"));
     for (const auto& c : cases) {
         if (c.value)
             app_data.set(*c.value);

@@ -97,10 +97,9 @@ TEST(Dispatch, UnknownNamesAreNotFoundExactlyAsCalled) {
 // none of the names one byte away from one of them: cut short, one longer, a byte changed at
 // either end.
 TEST(Dispatch, TakesEachCommandNameWholeAndNoNameNearIt) {
-    for (const std::string name :
-         {"get_os_username", "get_home_dir_path", "get_user_profile_path",
-          "scan_ztl_installations", "generate_system_info_mac", "collect_data_and_launch_app",
-          "generate_system_info_windows"}) {
+    for (const std::string name : {"get_os_username", "get_home_dir_path", "get_user_profile_path",
+                                   "scan_ztl_installations", "generate_system_info_mac",
+                                   "collect_data_and_launch_app", "generate_system_info_windows"}) {
         shell::Runtime runtime(2);
         TestCall taken;
         shell::Call call = taken.make(name, json::object(), runtime);

@@ -1,6 +1,5 @@
 #include "src/commands/system_info.hpp"
 #include "src/commands/user_paths.hpp"
-#include "platform/result.hpp"
 
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_tree.hpp"

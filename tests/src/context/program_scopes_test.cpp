@@ -1,6 +1,6 @@
 // What the configured scopes let the shell and opener plug-ins do.
-#include "shell/core/scopes.hpp"
 #include "shell/core/origin.hpp"
+#include "shell/core/scopes.hpp"
 #include "src/context/app_context.hpp"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,17 @@
 #include "platform/console.hpp"
 
+#include "platform/stream_lock.hpp"
+
 #include <cstdio>
 
 namespace caseloom::platform {
 namespace {
 
 void write_line(std::FILE* stream, std::string_view line) {
-    // One lock around the whole line: other stdio writers (the harness's own lines too) see
-    // either all of it or none of it, in the order written.
-    flockfile(stream);
+    const StreamLock lock(stream);
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
-    funlockfile(stream);
 }
 
 }  // namespace
