@@ -111,12 +111,12 @@ TEST(Dispatch, TakesEachCommandNameWholeAndNoNameNearIt) {
         first_changed.front() = 'G';
         std::string last_changed = name;
         last_changed.back() = '_';
-        for (const std::string& near :
+        for (const std::string& nearby :
              {name.substr(0, name.size() - 1), name + "s", first_changed, last_changed}) {
             TestCall refused;
-            shell::Call near_call = refused.make(near, json::object(), runtime);
-            EXPECT_FALSE(dispatch_command(near_call)) << near;
-            EXPECT_FALSE(near_call.answered()) << near;
+            shell::Call near_call = refused.make(nearby, json::object(), runtime);
+            EXPECT_FALSE(dispatch_command(near_call)) << nearby;
+            EXPECT_FALSE(near_call.answered()) << nearby;
         }
     }
 }
