@@ -1,5 +1,6 @@
 #include "src/commands/command_args.hpp"
 
+#include "platform/paths.hpp"
 #include "shell/core/call_args.hpp"
 
 #include <nlohmann/json.hpp>
@@ -13,11 +14,12 @@ shell::CallArgs collect_args(const shell::Call& call) {
     return shell::CallArgs(call, collect_command, shell::MissingMemberText::naming_command);
 }
 
-// A version goes into the names of files in the support folder, so it must be a text that a
-// folder name could hold: no separator, no U+0000, not "." or "..".
+// A version is only ever part of a longer name in the support folder ("ZTL <version> Console
+// Log.txt"), so only what would make that name lead elsewhere is refused: a separator of this
+// system, or U+0000, where the system would cut the name.
 bool is_file_name_version(std::string_view version) {
-    return version != "." && version != ".." &&
-           version.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return version.find_first_of(platform::native_separators) == std::string_view::npos &&
+           version.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
