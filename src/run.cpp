@@ -2,11 +2,10 @@
 
 #include "platform/process.hpp"
 #include "shell/app/app.hpp"
-#include "shell/runtime.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/dispatch.hpp"
 #include "src/context/app_context.hpp"
 #include "src/context_thread.hpp"
-#include "src/dispatch.hpp"
-#include "src/main_fatal.hpp"
 #include "src/program_plugins.hpp"
 
 #include <csignal>
@@ -20,8 +19,8 @@ shell::AppContext build_context(std::move_only_function<shell::AppContext()> bod
                                                         std::move(body));
     if (context) return std::move(*context);
     if (context.error().kind == ThreadFailure::not_started)
-        end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
-                                  context.error().os_error);
+        shell::end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
+                                         context.error().os_error);
     std::fprintf(stderr, "the generated application context panicked during its creation\n");
     platform::end_process(101);
 }
@@ -42,7 +41,7 @@ void run_with(shell::CommandHandler handler,
 
     auto context = build_context(std::move(context_body));
     if (auto ran = std::move(builder).run(std::move(context)); !ran)
-        end_with_main_fatal_error("error while running the application: " + ran.error());
+        shell::end_with_main_fatal_error("error while running the application: " + ran.error());
 }
 
 }  // namespace caseloom

@@ -1,5 +1,4 @@
 #include "shell/services/plugin.hpp"
-#include "platform/result.hpp"
 
 #include "shell/services/fs_plugin.hpp"
 #include "shell/services/os_plugin.hpp"

@@ -3,10 +3,10 @@
 // page, and prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2
 // bad usage.
 #include "platform/arguments.hpp"
-#include "shell/json_read.hpp"
-#include "shell/routing.hpp"
-#include "shell/runtime.hpp"
-#include "src/dispatch.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/routing.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/dispatch.hpp"
 #include "tools/invoke/invoke_output.hpp"
 
 #include <nlohmann/json.hpp>
