@@ -6,7 +6,7 @@ click until the screen answers, in one interleaved run:
 
   - bare:        a bare WebKitGTK window (bench/startup) shows its page with the answer of its
                  one bridge call, at WebKit's own rendering choice;
-  - bare off:    the same with hardware acceleration off, as the program sets it where the
+  - bare-off:    the same with hardware acceleration off, as the program sets it where the
                  display's GL renders in software (as under Xvfb);
   - program:     the shipped program on the demo sandbox shows the list of installations (after
                  its event listen and its scan, two calls);
@@ -14,13 +14,14 @@ click until the screen answers, in one interleaved run:
                  keep_acceleration): WebKit composites as it chooses by itself. On a machine
                  without a GPU this is the other side of the policy; where a GPU renders, both
                  program kinds run alike.
-Like is compared with like: "program" with "bare off", "composited" with "bare"; every kind's
+Like is compared with like: "program" with "bare-off", "composited" with "bare"; every kind's
 start is given as a ratio to both bare windows.
 For the program kinds, each run then clicks the header of the Crewfarm Server section and times
 the first change of the screen and the moment it shows the opened section (settled); then it
-clicks that section's first launch entry and times the first change and the moment the closing
-message is shown (a whole collection on the demo sandbox, answered in the window). The times
-from the click include starting xdotool; "first change → …" leaves it out.
+clicks that section's first launch entry and times the first change, the moment the closing
+message is shown (the answer of a whole collection on the demo sandbox, drawn in the window)
+and the moment the whole screen has settled (the entries ease out of their busy look over
+0.2 s). The times from a click include starting xdotool; "first change → …" leaves it out.
 
 Each kind's finished screens are taken once from a warm-up start; the timed starts then watch
 the window (bench/list_shown/window_match: Damage reports, XShm reads) until it shows that
@@ -58,9 +59,11 @@ def kill_all(process):
     process.wait()
 
 
-def watch(title, reference):
-    watcher = subprocess.Popen([WATCHER, title, reference, "60"], stdout=subprocess.PIPE,
-                               text=True)
+def watch(title, reference, box=()):
+    """Starts a watcher for `reference`, compared only inside `box` (x, y, width, height of the
+    window) when one is given."""
+    watcher = subprocess.Popen([WATCHER, title, reference, "60", *map(str, box)],
+                               stdout=subprocess.PIPE, text=True)
     time.sleep(0.2)  # the watcher is looking before anything happens
     return watcher
 
@@ -97,13 +100,20 @@ def take_references(name, kind, folder):
     command, title, env, must_read = kind
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
+    # On a loaded machine a start can take seconds: it is given up to ten settling times to
+    # read as expected, then one more to settle.
+    for _ in range(10):
+        time.sleep(SETTLE)
+        text = " ".join(word for line in read_words(f"bench-{name}", window_box(title))
+                        for word, *_ in line)
+        if must_read in text:
+            break
+    else:
+        raise SystemExit(f"the finished screen of {name} does not read {must_read!r}: {text!r}")
     time.sleep(SETTLE)
     finished = os.path.join(folder, f"{name}-finished.ppm")
     subprocess.run([WATCHER, "--save", title, finished], check=True)
     lines = read_words(f"bench-{name}", window_box(title))
-    text = " ".join(word for line in lines for word, *_ in line)
-    if must_read not in text:
-        raise SystemExit(f"the finished screen of {name} does not read {must_read!r}: {text!r}")
     references = {"finished": finished}
     if title == "Caseloom":
         references["header"] = find_words(lines, HEADER)
@@ -117,14 +127,21 @@ def take_references(name, kind, folder):
         references["launch"] = find_words(lines, LAUNCH)
         if references["launch"] is None:
             raise SystemExit(f"{LAUNCH!r} is not in the opened section of {name}")
-        click_at(references["launch"])
+        # As the timed runs click it: a click right after the pointer arrives leaves the entry's
+        # tooltip to show later, one after a rest keeps it away.
+        rest_on(references["launch"])
+        subprocess.run(["xdotool", "click", "1"], check=True)
         time.sleep(SETTLE)
         references["launched"] = os.path.join(folder, f"{name}-launched.ppm")
         subprocess.run([WATCHER, "--save", title, references["launched"]], check=True)
-        text = " ".join(word for line in read_words(f"bench-{name}-launched", window_box(title))
-                        for word, *_ in line)
-        if "launch initiated" not in text:
-            raise SystemExit(f"the launch of {name} did not end in the closing message: {text!r}")
+        box = window_box(title)
+        message = find_words(read_words(f"bench-{name}-launched", box), "launch initiated.")
+        if message is None:
+            raise SystemExit(f"the launch of {name} did not end in the closing message")
+        # The closing message and everything below it: shown there once the answer is drawn,
+        # while the entries above may still be easing out of their busy look.
+        top = message[1] - box["y"] - 20
+        references["answer box"] = (0, top, box["width"], box["height"] - top)
     kill_all(process)
     return references
 
@@ -134,18 +151,27 @@ def park_pointer():
     subprocess.run(["xdotool", "mousemove", "--sync", "1270", "1010"], check=True)
 
 
-def timed_click(title, point, reference, what):
-    """Clicks `point` and times the screen until it shows `reference`: from the click to the
-    first change and to the reference, from the first change to the reference, and the watcher's
-    CPU seconds. The pointer comes to rest on the point first, so its hover is no part of it."""
+def rest_on(point):
+    """Moves the pointer to `point` and lets its hover settle."""
     subprocess.run(["xdotool", "mousemove", "--sync", *map(str, point)], check=True)
-    time.sleep(0.5)
-    watcher = watch(title, reference)
+    time.sleep(0.7)
+
+
+def timed_click(title, point, targets, what):
+    """Clicks `point` and times the screen until it shows each of `targets` (reference, box):
+    for each, from the click to the first change and to the target, from the first change to the
+    target, and the watcher's CPU seconds. The pointer comes to rest on the point first, so its
+    hover is no part of it."""
+    rest_on(point)
+    watchers = [watch(title, reference, box) for reference, box in targets]
     clicked = time.monotonic()
     subprocess.run(["xdotool", "click", "1"], check=True)
-    first_change, settled_at, cpu = watched(watcher, what)
-    first_change = first_change or settled_at  # showed at first look
-    return first_change - clicked, settled_at - clicked, settled_at - first_change, cpu
+    times = []
+    for watcher in watchers:
+        first_change, shown_at, cpu = watched(watcher, what)
+        first_change = first_change or shown_at  # showed at first look
+        times.append((first_change - clicked, shown_at - clicked, shown_at - first_change, cpu))
+    return times
 
 
 def run_once(name, kind, references):
@@ -160,12 +186,17 @@ def run_once(name, kind, references):
     _, shown_at, cpu = watched(watcher, name)
     result = {"shown": shown_at - started, "watcher cpu": cpu}
     if "opened" in references:
-        for step, point, reference in (("click", "header", "opened"),
-                                       ("launch", "launch", "launched")):
-            times = timed_click(title, references[point], references[reference],
-                                f"{name} after the {step}")
-            result[f"{step} → first change"], result[f"{step} → settled"], \
-                result[f"{step}: first → settled"], cpu = times
+        opened = timed_click(title, references["header"], [(references["opened"], ())],
+                             f"{name} after the click")
+        launched = timed_click(title, references["launch"],
+                               [(references["launched"], references["answer box"]),
+                                (references["launched"], ())], f"{name} after the launch")
+        for click, shown, (first, at, first_to_at, cpu) in (
+                ("click", "settled", opened[0]), ("launch", "answer", launched[0]),
+                ("launch", "settled", launched[1])):
+            result[f"{click} → first change"] = first  # the same for both of a click's targets
+            result[f"{click} → {shown}"] = at
+            result[f"{click}: first change → {shown}"] = first_to_at
             result["watcher cpu"] += cpu
     kill_all(process)
     return result
@@ -178,7 +209,7 @@ def main():
     bare = os.path.join(BUILD, "bench", "startup", "bare_webview")
     kinds = {
         "bare": ([bare], "bare", env, '{"ok":true}'),
-        "bare off": ([bare, "--acceleration-off"], "bare", env, '{"ok":true}'),
+        "bare-off": ([bare, "--acceleration-off"], "bare", env, '{"ok":true}'),
         "program": ([program], "Caseloom", env, "Launch Zantrel 2025"),
         "composited": ([program], "Caseloom", dict(env, LD_PRELOAD=KEEP_ACCELERATION),
                        "Launch Zantrel 2025"),
@@ -189,16 +220,16 @@ def main():
     shutil.rmtree(sandbox, ignore_errors=True)
 
     anchors = {anchor: statistics.median(run["shown"] for run in results[anchor]) * 1000
-               for anchor in ("bare", "bare off")}
+               for anchor in ("bare", "bare-off")}
     print(f"{RUNS} interleaved runs; load average {load_before:.2f} before, {load_after:.2f} after")
     print(f"{'':11} {'measure':26} {'median (ms)':>11} {'spread (ms)':>15} {'÷ bare':>7} "
-          f"{'÷ bare off':>10}")
+          f"{'÷ bare-off':>10}")
     for name, runs in results.items():
         for measure in runs[0]:
             values = [run[measure] * 1000 for run in runs]
             median = statistics.median(values)
             ratios = "".join(f" {median / anchors[anchor]:{width}.2f}"
-                             for anchor, width in (("bare", 7), ("bare off", 10))
+                             for anchor, width in (("bare", 7), ("bare-off", 10))
                              ) if measure == "shown" else ""
             print(f"{name:11} {measure:26} {median:11.1f} {spread(values):>15}{ratios}")
 

@@ -7,7 +7,7 @@ interleaved run:
 Measured for each start, from the process's start:
   - bare:     a bare WebKitGTK window; its page's one bridge call arrives (bench/startup); at
               WebKit's own rendering choice;
-  - bare off: the same bare window with hardware acceleration off, the setting the program
+  - bare-off: the same bare window with hardware acceleration off, the setting the program
               makes where the display's GL renders in software (as under Xvfb);
   - shell:    the program's start-up (context thread, plug-ins, window, bridge) around a page
               that makes the same one call; the call arrives at the command handler. The same
@@ -134,7 +134,7 @@ def main():
     bare = os.path.join(BUILD, "bench", "startup", "bare_webview")
     kinds = {
         "bare": ([bare], "answered"),
-        "bare off": ([bare, "--acceleration-off"], "answered"),
+        "bare-off": ([bare, "--acceleration-off"], "answered"),
         "shell": ([os.path.join(BUILD, "bench", "startup", "caseloom_startup_program")], "report "),
         "program": ([os.path.join(BUILD, "caseloom")], "[Debug]"),
     }
@@ -143,14 +143,14 @@ def main():
     results, load_before, load_after = interleaved(
         kinds, lambda kind, command_and_marker: start_once(*command_and_marker, env))
     print(f"{RUNS} interleaved runs; load average {load_before:.2f} before, {load_after:.2f} after")
-    print(f"{'':8} {'measure':15} {'median':>8} {'spread':>15} {'÷ bare':>7} {'÷ bare off':>10}")
+    print(f"{'':8} {'measure':15} {'median':>8} {'spread':>15} {'÷ bare':>7} {'÷ bare-off':>10}")
     for kind, runs in results.items():
         for measure in runs[0]:
             values = [run[measure] for run in runs]
             median = statistics.median(values)
             ratios = "".join(
                 f" {median / statistics.median(run[measure] for run in results[anchor]):{width}.2f}"
-                for anchor, width in (("bare", 7), ("bare off", 10)))
+                for anchor, width in (("bare", 7), ("bare-off", 10)))
             if kind == "program" and measure.startswith("event"):
                 measure, ratios = "scan (ms)", ""  # a later event than the others'
             print(f"{kind:8} {measure:15} {median:8.1f} {spread(values):>15}{ratios}")
