@@ -81,10 +81,16 @@ def click_at(point):
                    check=True)
 
 
+def window_shown(title):
+    """The id of the shown window named `title`, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
 def window_box(title):
     """The window's screen box, for read_words."""
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                            capture_output=True, text=True).stdout.split()[0]
+    window = window_shown(title)
     shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                            capture_output=True, text=True, check=True).stdout
     values = dict(line.split("=") for line in shape.split())
@@ -102,8 +108,11 @@ def take_references(name, kind, folder):
                                stderr=subprocess.DEVNULL)
     # On a loaded machine a start can take seconds: it is given up to ten settling times to
     # read as expected, then one more to settle.
+    text = ""
     for _ in range(10):
         time.sleep(SETTLE)
+        if not window_shown(title):
+            continue
         text = " ".join(word for line in read_words(f"bench-{name}", window_box(title))
                         for word, *_ in line)
         if must_read in text:
