@@ -1,9 +1,11 @@
 // Serving an embedded asset, next to decompressing the same stored stream with one call of the
 // Brotli library into a buffer of the exact size (and, for the page's asset, with the brotli
 // command line tool), in the same run: the repetitions of all of them shuffled together, each
-// reported with its median and spread. Two streams: the largest asset of the page, and a large
-// picture-like asset of 700 KB that Brotli barely shrinks, as the emblems once were, where the
-// per-request work is small next to the decoding.
+// reported with its median and spread. Two streams: the largest asset of the page that Brotli
+// really compresses (the style sheet, loaded at start; the fonts, the largest files, are stored
+// nearly as they are, so serving them times a copy), and a large picture-like asset of 700 KB
+// that Brotli barely shrinks, as the emblems once were, where the per-request work is small next
+// to the decoding. Besides, every asset of the page is served on its own, once each.
 //   asset_serving_bench [Google Benchmark flags]
 #include "shell/core/asset_serving.hpp"
 #include "src/context/context_data.hpp"
@@ -31,10 +33,23 @@ namespace fs = std::filesystem;
 using caseloom::shell::AssetEntry;
 using caseloom::shell::AssetTable;
 
-const AssetEntry& largest_page_asset() {
-    static const AssetEntry& largest =
-        *std::ranges::max_element(caseloom::context::generated::page_asset_table().entries, {},
-                                  [](const AssetEntry& entry) { return entry.value.size(); });
+bool compressed(const AssetEntry& entry) {
+    return entry.value.size() * 2 <= entry.size;
+}
+
+const AssetEntry& largest_compressed_page_asset() {
+    static const AssetEntry& largest = []() -> const AssetEntry& {
+        const auto entries = caseloom::context::generated::page_asset_table().entries;
+        const AssetEntry* found = nullptr;
+        for (const AssetEntry& entry : entries) {
+            if (compressed(entry) && (!found || entry.size > found->size)) found = &entry;
+        }
+        if (!found) {
+            std::fprintf(stderr, "asset_serving_bench: no asset of the page is compressed\n");
+            std::exit(1);
+        }
+        return *found;
+    }();
     return largest;
 }
 
@@ -66,7 +81,7 @@ struct Case {
 
 Case case_of(const benchmark::State& state) {
     if (state.range(0) == 0)
-        return {caseloom::context::generated::page_asset_table(), largest_page_asset()};
+        return {caseloom::context::generated::page_asset_table(), largest_compressed_page_asset()};
     return {large_asset_table(), large_asset_table().entries.front()};
 }
 
@@ -88,8 +103,7 @@ void finish(benchmark::State& state, const AssetEntry& entry) {
                    " bytes stored, " + std::to_string(entry.size) + " served");
 }
 
-void serve_asset(benchmark::State& state) {
-    const auto [table, entry] = case_of(state);
+void serve(benchmark::State& state, const AssetTable& table, const AssetEntry& entry) {
     const caseloom::shell::PageAssets assets(table);
     const std::string address = request_address(entry.key);
     for (auto _ : state) {
@@ -98,6 +112,11 @@ void serve_asset(benchmark::State& state) {
         if (response.status != 200) state.SkipWithError("the asset was not served");
     }
     finish(state, entry);
+}
+
+void serve_asset(benchmark::State& state) {
+    const auto [table, entry] = case_of(state);
+    serve(state, table, entry);
 }
 
 // The table's lookup alone: the stored stream decompressed through the working buffers into a
@@ -163,14 +182,31 @@ double highest(const std::vector<double>& values) {
     return *std::ranges::max_element(values);
 }
 
-// Repeated, with median and spread; argument 0 the page's largest asset, 1 the large one.
-void settings(benchmark::internal::Benchmark* bench) {
+// Repeated, with median and spread.
+void repeated(benchmark::internal::Benchmark* bench) {
     bench->Unit(benchmark::kMicrosecond)
         ->Repetitions(15)
         ->ComputeStatistics("min", lowest)
         ->ComputeStatistics("max", highest)
-        ->ReportAggregatesOnly(true)
-        ->ArgName("large");
+        ->ReportAggregatesOnly(true);
+}
+
+// Argument 0 the page's largest compressed asset, 1 the large one.
+void settings(benchmark::internal::Benchmark* bench) {
+    repeated(bench);
+    bench->ArgName("large");
+}
+
+// Every asset of the page, in table order, with shorter repetitions: a survey, not a race.
+void register_every_page_asset() {
+    const AssetTable& table = caseloom::context::generated::page_asset_table();
+    for (const AssetEntry& entry : table.entries) {
+        auto* bench = benchmark::RegisterBenchmark(
+            ("serve_page_asset/" + std::string(entry.key)).c_str(),
+            [&table, &entry](benchmark::State& state) { serve(state, table, entry); });
+        repeated(bench);
+        bench->MinTime(0.05);
+    }
 }
 
 BENCHMARK(serve_asset)->Apply(settings)->Arg(0)->Arg(1);
@@ -186,6 +222,7 @@ int main(int argc, char** argv) {
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());
     int count = static_cast<int>(args.size());
+    register_every_page_asset();
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

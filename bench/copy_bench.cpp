@@ -1,13 +1,15 @@
 // The folder copy of the collection against a plain `cp -r` of the same tree, one regime at a
 // time, the two sides taking turns (in an order reversed every other round):
 //
-//   copy_bench [ROUNDS]      (default 9)
+//   copy_bench [ROUNDS]      (default 15: at 9 the ratio of a regime can flip between runs)
 //
 // The regimes: 2,000 small files of 1 to 64 KiB; 6 large files of 64 MiB; 20,000 tiny files of
 // 16 to 256 bytes; each in nested folders of 10 files. Each copy goes into a fresh destination;
 // removing the last one, and writing back its dirty pages, happen outside the timing. Prints per
 // regime and side the median and the spread (lowest–highest) of the copy's time, the ratio of
-// the medians (`cp -r` / ours: above 1 when ours is faster) and the machine's load.
+// the medians (`cp -r` / ours: above 1 when ours is faster) and the machine's load. `cp -r` is
+// started directly, not through a shell, so its side holds no shell start.
+#include "platform/process.hpp"
 #include "src/commands/folder_copy.hpp"
 
 #include <unistd.h>
@@ -88,17 +90,20 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     std::string pattern = (fs::temp_directory_path() / "caseloom-copy-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     const fs::path root = pattern;
     const fs::path source = root / "source";
     const fs::path destination = root / "copy";
-    const std::string cp_command = "cp -r '" + source.string() + "' '" + destination.string() + "'";
+    const std::vector<std::string> cp_args = {"-r", source.string(), destination.string()};
     const std::function<bool()> ours = [&] {
         return caseloom::copy_dir_recursive(source, destination).has_value();
     };
-    const std::function<bool()> cp = [&] { return std::system(cp_command.c_str()) == 0; };
+    const std::function<bool()> cp = [&] {
+        const auto exit_code = caseloom::platform::run_and_wait("cp", cp_args);
+        return exit_code && *exit_code == 0;
+    };
 
     double load[3] = {};
     getloadavg(load, 3);

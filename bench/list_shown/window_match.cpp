@@ -2,10 +2,12 @@
 // window (the Damage extension), and only then is the window read, through shared memory (XShm),
 // so watching costs a few milliseconds of CPU per change and nothing in between.
 //   window_match --save TITLE OUT.ppm     saves the window's image as it is now
-//   window_match TITLE REFERENCE.ppm [S]  waits (at most S seconds, default 60) until the window
-//                                         shows the reference image, then prints three numbers:
-//                                         the moments of the first change it saw and of the
-//                                         change that showed the reference (monotonic clock, in
+//   window_match TITLE REFERENCE.ppm [S [X Y W H]]
+//                                         waits (at most S seconds, default 60) until the window
+//                                         shows the reference image (only inside the box X, Y,
+//                                         W, H of the window when given), then prints three
+//                                         numbers: the moments of the first change it saw and of
+//                                         the change that showed the reference (monotonic clock, in
 //                                         seconds; the first change is 0 when the window showed
 //                                         the reference at first look), and the CPU seconds the
 //                                         watcher used
@@ -153,20 +155,31 @@ std::optional<Image> load_ppm(const char* path) {
     return image;
 }
 
-// Shown once all but a sliver of the pixels match: a blinking caret or a pointer's hover would
-// otherwise keep a finished screen from ever counting.
-bool shows(const Image& image, const Image& reference) {
+// The part of the window that is compared.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Shown once all but a sliver of the box's pixels match: a blinking caret or a pointer's hover
+// would otherwise keep a finished screen from ever counting.
+bool shows(const Image& image, const Image& reference, const Box& box) {
     if (image.width != reference.width || image.height != reference.height) return false;
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < image.rgb.size(); i += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(image.rgb[i + c] - reference.rgb[i + c]) > 8) {
-                ++differing;
-                break;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(image.rgb[i + c] - reference.rgb[i + c]) > 8) {
+                    ++differing;
+                    break;
+                }
             }
         }
     }
-    return differing * 1000 <= image.rgb.size() / 3;
+    return differing * 1000 <= static_cast<std::size_t>(box.width) * box.height;
 }
 
 double monotonic_seconds() {
@@ -187,7 +200,8 @@ bool wait_for_event(Display* display, int milliseconds) {
     return poll(&connection, 1, milliseconds) > 0 && XPending(display);
 }
 
-int watch(Display* display, const char* title, const Image& reference, double deadline) {
+int watch(Display* display, const char* title, const Image& reference, const Box& box,
+          double deadline) {
     int damage_event = 0, damage_error = 0;
     if (!XDamageQueryExtension(display, &damage_event, &damage_error) ||
         !XShmQueryExtension(display)) {
@@ -224,7 +238,7 @@ int watch(Display* display, const char* title, const Image& reference, double de
                     window_gone = true;
                     break;
                 }
-                if (shows(*image, reference)) {
+                if (shows(*image, reference, box)) {
                     std::printf("%.6f %.6f %.6f\n", first_change, changed_at, cpu_seconds());
                     return 0;
                 }
@@ -251,9 +265,10 @@ int watch(Display* display, const char* title, const Image& reference, double de
 
 int main(int argc, char** argv) {
     const bool save = argc == 4 && std::strcmp(argv[1], "--save") == 0;
-    if (!save && (argc < 3 || argc > 4)) {
+    if (!save && argc != 3 && argc != 4 && argc != 8) {
         std::fprintf(stderr,
-                     "usage: window_match --save TITLE OUT.ppm | TITLE REFERENCE.ppm [S]\n");
+                     "usage: window_match --save TITLE OUT.ppm | "
+                     "TITLE REFERENCE.ppm [S [X Y W H]]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -282,6 +297,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_match: cannot read %s\n", argv[2]);
         return 2;
     }
-    const double deadline = monotonic_seconds() + (argc == 4 ? std::atof(argv[3]) : 60.0);
-    return watch(display, argv[1], *reference, deadline);
+    const double deadline = monotonic_seconds() + (argc >= 4 ? std::atof(argv[3]) : 60.0);
+    Box box{0, 0, reference->width, reference->height};
+    if (argc == 8) {
+        box = {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])};
+        if (box.x < 0 || box.y < 0 || box.width <= 0 || box.height <= 0 ||
+            box.x + box.width > reference->width || box.y + box.height > reference->height) {
+            std::fprintf(stderr, "window_match: the box lies outside the reference\n");
+            return 2;
+        }
+    }
+    return watch(display, argv[1], *reference, box, deadline);
 }

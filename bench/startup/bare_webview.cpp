@@ -1,6 +1,9 @@
 // The natural limit for the program's start-up: a bare WebKitGTK window that loads one page from
 // a custom scheme out of memory and answers one bridge call. Prints "answered" when the call
 // arrives, then replies.
+//   bare_webview                    WebKit's own rendering choice
+//   bare_webview --acceleration-off hardware acceleration off, as the program sets it where the
+//                                   display's GL renders in software
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -35,6 +38,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
+    const bool acceleration_off = argc > 1 && std::strcmp(argv[1], "--acceleration-off") == 0;
+    if (argc > 2 || (argc == 2 && !acceleration_off)) {
+        std::fprintf(stderr, "usage: bare_webview [--acceleration-off]\n");
+        return 2;
+    }
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
@@ -42,8 +50,15 @@ int main(int argc, char** argv) {
                      nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare",
                                                                            nullptr);
+    WebKitSettings* settings = webkit_settings_new();
+    if (acceleration_off) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                              "user-content-manager", manager, nullptr));
+                                              "user-content-manager", manager, "settings", settings,
+                                              nullptr));
+    g_object_unref(settings);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "bare");
     gtk_window_set_default_size(GTK_WINDOW(window), 700, 675);

@@ -137,6 +137,18 @@ describe("document", () => {
         await close_page(page);
     });
 
+    // Preloaded, the faces are there for the first layout, which then looks up none of the
+    // fallback families; a preload left naming a renamed file would bring the lookups back.
+    test("the faces the page shows are the faces it preloads", async () => {
+        const { page } = await open_listed();
+        await page.evaluate(() => document.fonts.ready);
+        const preloaded = await page.evaluate(() => [...document.querySelectorAll('link[rel="preload"][as="font"]')].map((link) => link.href));
+        const fetched = (await page.requests()).filter((url) => url.endsWith(".woff2"));
+        assert.equal(preloaded.length, 3);
+        assert.deepEqual([...fetched].sort(), [...preloaded].sort());
+        await close_page(page);
+    });
+
     test("the icons load and show at 20 × 20; the favicon is named", async () => {
         const { page } = await open_listed();
         for (const { clazz } of SECTION_KINDS) await open_section(page, clazz);
