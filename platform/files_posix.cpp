@@ -68,9 +68,15 @@ result<void> write_all(int out, const char* data, std::size_t size) {
 // while the kernel copies, then plain reads to the end. The reads also copy the files whose size
 // the system gives as 0 (those under /proc), for which the kernel's copy reports nothing.
 result<void> copy_bytes(int in, int out) {
+    bool copied_any = false;
     for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-        if (n > 0) continue;
+        if (n > 0) {
+            copied_any = true;
+            continue;
+        }
+        // The kernel copied up to the end: nothing is left for the reads.
+        if (n == 0 && copied_any) return {};
         if (n == 0) break;
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
@@ -169,10 +175,13 @@ result<void> copy_file(const std::string& from, const std::string& to) {
     if (::fstat(out.get(), &target) != 0) return os_failure();
     if (identity_from(target) == identity_from(source->info) || !S_ISREG(target.st_mode))
         return failure(EINVAL);
-    if (::ftruncate(out.get(), 0) != 0) return os_failure();
+    if (target.st_size != 0 && ::ftruncate(out.get(), 0) != 0) return os_failure();
     if (auto copied = copy_bytes(source->descriptor.get(), out.get()); !copied) return copied;
-    // Like the system's copy call: the copy gets the source's permissions.
-    if (::fchmod(out.get(), source->info.st_mode & 07777) != 0) return os_failure();
+    // Like the system's copy call: the copy gets the source's permissions. A file that has them
+    // already keeps them, unless they hold set-id bits, which a write may have cleared.
+    const mode_t mode = source->info.st_mode & 07777;
+    const bool has_mode = (target.st_mode & 07777) == mode && (mode & (S_ISUID | S_ISGID)) == 0;
+    if (!has_mode && ::fchmod(out.get(), mode) != 0) return os_failure();
     return {};
 }
 
