@@ -4,14 +4,30 @@
 #include "platform/result.hpp"
 #include "shell/call.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace caseloom::shell::services {
+
+// An integer argument read by its JSON kind, signed or unsigned, so that no value wraps: the
+// number when `value` is a whole number within T's range, else nothing.
+template <std::integral T>
+std::optional<T> integer_within(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (std::in_range<T>(number)) return static_cast<T>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (std::in_range<T>(number)) return static_cast<T>(number);
+    }
+    return std::nullopt;
+}
 
 class CallArgs {
   public:
