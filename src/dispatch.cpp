@@ -128,13 +128,7 @@ bool dispatch(shell::Call& call) {
 
 bool dispatch_command(shell::Call& call) {
     // It runs on the main thread, where a failure that escapes is fatal to the program.
-    try {
-        return dispatch(call);
-    } catch (const std::exception& error) {
-        end_with_main_fatal_error(error.what());
-    } catch (...) {
-        end_with_main_fatal_error("unknown error");
-    }
+    return fatal_if_thrown([&call] { return dispatch(call); });
 }
 
 }  // namespace caseloom

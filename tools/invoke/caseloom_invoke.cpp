@@ -7,6 +7,7 @@
 #include "shell/routing.hpp"
 #include "shell/runtime.hpp"
 #include "src/dispatch.hpp"
+#include "src/main_fatal.hpp"
 #include "tools/invoke/invoke_output.hpp"
 
 #include <nlohmann/json.hpp>
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     }
 
     caseloom::invoke::InvokeOutput output;
-    auto harness = caseloom::invoke::HarnessShell::create(output);
+    // As in the program, anything thrown while the shell is built is a fatal start-up error.
+    auto harness =
+        caseloom::fatal_if_thrown([&] { return caseloom::invoke::HarnessShell::create(output); });
     if (!harness) {
         std::fprintf(stderr, "caseloom-invoke: %s\n", harness.error().c_str());
         return 2;
