@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -46,8 +47,11 @@ bool is_folder_name(std::string_view name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/caseloom-discovery-fuzz-XXXXXX";
-    root = mkdtemp(pattern);
+    // Folders made and removed at every input: in memory where the system offers it.
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/caseloom-discovery-fuzz-XXXXXX";
+    root = mkdtemp(pattern.data());
+    std::atexit([] { fs::remove_all(root); });
     setenv("ProgramFiles", (root / "Program Files").c_str(), 1);
     setenv("APPDATA", (root / "AppData").c_str(), 1);
     // The scan's trace lines would drown the fuzzer's own output.
