@@ -7,6 +7,7 @@
 #include "src/system_info.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,10 +78,12 @@ bool holds_raw_control(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string value(fuzz::split_once(fuzz::as_text(data, size), '\0').first);
-    // putenv keeps our buffer where setenv would keep a copy of every value for ever.
-    static std::string entry;
-    entry = "USERNAME=" + value;
-    putenv(entry.data());
+    // putenv keeps our buffer where setenv would keep a copy of every value for ever; the entry
+    // it replaces is freed only once the environment no longer points to it.
+    static std::unique_ptr<std::string> entry;
+    auto next = std::make_unique<std::string>("USERNAME=" + value);
+    putenv(next->data());
+    entry = std::move(next);
     const auto answer = get_os_username();
     if (platform::is_valid_utf8(value)) {
         fuzz::require(answer && *answer == value);
