@@ -37,7 +37,7 @@ void run() {
 void run_with(shell::CommandHandler handler,
               std::move_only_function<shell::AppContext()> context_body) {
     // A plug-in built from the system's facts, or the shell as it builds the application, may
-    // throw: that too is a start-up failure, reported before any window exists.
+    // throw: that ends the program as any fatal error on the main thread does, with code 101.
     fatal_if_thrown([&] {
         shell::app::AppBuilder builder;
         for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
