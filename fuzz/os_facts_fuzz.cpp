@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto version = shell::services::os_release_version(os_release);
     if (version) fuzz::require(!version->empty() && version->find('\n') == std::string::npos);
-    shell::services::OsFacts facts = shell::services::read_os_facts();
+    static const shell::services::OsFacts system = shell::services::read_os_facts();
+    shell::services::OsFacts facts = system;
     facts.version = version.value_or("the kernel's release");
     facts.arch = std::string(arch);
     const shell::services::Plugin plugin = shell::services::os_plugin(facts);
