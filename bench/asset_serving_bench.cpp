@@ -5,7 +5,7 @@
 // picture-like asset of 700 KB that Brotli barely shrinks, as the emblems once were, where the
 // per-request work is small next to the decoding.
 //   asset_serving_bench [Google Benchmark flags]
-#include "shell/asset_serving.hpp"
+#include "shell/core/asset_serving.hpp"
 #include "src/context/context_data.hpp"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // removing the last one, and writing back its dirty pages, happen outside the timing. Prints per
 // regime and side the median and the spread (lowest–highest) of the copy's time, the ratio of
 // the medians (`cp -r` / ours: above 1 when ours is faster) and the machine's load.
-#include "src/folder_copy.hpp"
+#include "src/commands/folder_copy.hpp"
 
 #include <unistd.h>
 

@@ -5,9 +5,9 @@
 // of them preferences folders of those installations. The scan searches the preferences root
 // once per executable (600 times) and writes every trace line; standard output goes to
 // /dev/null while it runs.
-#include "shell/runtime.hpp"
-#include "shell/shell_handle.hpp"
-#include "src/discovery.hpp"
+#include "shell/core/runtime.hpp"
+#include "shell/core/shell_handle.hpp"
+#include "src/commands/discovery.hpp"
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>

@@ -1,11 +1,11 @@
 // The arguments of collect_data_and_launch_app decoded from any JSON text: a value or an
 // argument error, and a rejection when the call goes unanswered.
 #include "fuzz_input.hpp"
-#include "shell/call.hpp"
-#include "shell/json_read.hpp"
-#include "shell/origin.hpp"
-#include "shell/runtime.hpp"
-#include "src/command_args.hpp"
+#include "shell/core/call.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/command_args.hpp"
 
 namespace {
 

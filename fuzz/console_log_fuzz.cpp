@@ -2,7 +2,7 @@
 // is part of the log, trimmed, on one line.
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
-#include "src/console_log.hpp"
+#include "src/commands/console_log.hpp"
 
 #include <functional>
 

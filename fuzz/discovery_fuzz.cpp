@@ -7,10 +7,10 @@
 // (bits 0–2).
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
-#include "shell/json_read.hpp"
-#include "shell/runtime.hpp"
-#include "src/discovery.hpp"
-#include "src/records.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/discovery.hpp"
+#include "src/commands/records.hpp"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // Glob patterns against texts: our matcher equals the C library's fnmatch wherever fnmatch can
 // see the whole text (no NUL bytes), and a pattern that compiles matches without recursion.
 #include "fuzz_input.hpp"
-#include "shell/glob_pattern.hpp"
+#include "shell/core/glob_pattern.hpp"
 
 #include <fnmatch.h>
 

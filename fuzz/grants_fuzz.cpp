@@ -2,9 +2,9 @@
 // program's embedded grants: a refusal names the command, and a call allowed from a label other
 // than "main" or an origin other than the embedded one is a fault.
 #include "fuzz_input.hpp"
-#include "shell/grants.hpp"
-#include "shell/origin.hpp"
-#include "shell/scopes.hpp"
+#include "shell/core/grants.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/scopes.hpp"
 #include "src/context/app_context.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

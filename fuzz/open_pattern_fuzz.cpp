@@ -2,8 +2,8 @@
 // searches in one pass; the configured pattern ".*" accepts exactly the targets without a line
 // feed.
 #include "fuzz_input.hpp"
-#include "shell/regex_pattern.hpp"
-#include "shell/scopes.hpp"
+#include "shell/core/regex_pattern.hpp"
+#include "shell/core/scopes.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace caseloom;

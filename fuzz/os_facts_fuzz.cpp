@@ -4,10 +4,10 @@
 // Input: the os-release text and, after a NUL, the processor architecture.
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
-#include "shell/grants.hpp"
-#include "shell/json_read.hpp"
-#include "shell/origin.hpp"
-#include "shell/runtime.hpp"
+#include "shell/core/grants.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/runtime.hpp"
 #include "shell/services/os_release.hpp"
 #include "shell/services/plugin.hpp"
 

@@ -1,8 +1,8 @@
 // The installation record readers on any JSON text: a record read back from what the writer
 // makes of it is the same record.
 #include "fuzz_input.hpp"
-#include "shell/json_read.hpp"
-#include "src/records.hpp"
+#include "shell/core/json_read.hpp"
+#include "src/commands/records.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace caseloom;

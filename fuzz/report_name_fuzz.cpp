@@ -3,7 +3,7 @@
 // day of any number.
 #include "fuzz_input.hpp"
 #include "platform/local_time.hpp"
-#include "src/report_name.hpp"
+#include "src/commands/report_name.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Serving the embedded page for any request address, and the asset key of any path: every
 // answer is the index page, an asset or a 500, and a key is found only as itself.
 #include "fuzz_input.hpp"
-#include "shell/asset_serving.hpp"
-#include "shell/assets.hpp"
+#include "shell/core/asset_serving.hpp"
+#include "shell/core/assets.hpp"
 #include "src/context/app_context.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

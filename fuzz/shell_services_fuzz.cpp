@@ -6,11 +6,11 @@
 // never run: nothing is opened, started or ended.
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
-#include "shell/json_read.hpp"
-#include "shell/origin.hpp"
-#include "shell/runtime.hpp"
-#include "shell/services/call_args.hpp"
-#include "shell/services/headless_shell.hpp"
+#include "shell/core/call_args.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/runtime.hpp"
+#include "shell/services/assembled_shell.hpp"
 #include "src/context/app_context.hpp"
 #include "src/program_plugins.hpp"
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<int> exit_code;
     int restarts = 0;
-    auto shell = shell::services::HeadlessShell::build(
+    auto shell = shell::services::AssembledShell::build(
         context, plugins, [](shell::Call&) { return false; },
         {.send_event =
              [](std::string event, std::string payload_json, std::optional<shell::EventTarget>) {
@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (command == "process|exit") {
         // Ended with the code given, or refused: never both, never another code.
         fuzz::require(exit_code.has_value() != (answers == 1));
-        const auto given = code ? shell::services::integer_within<std::int32_t>(*code)
-                                : std::optional<std::int32_t>(0);
+        const auto given =
+            code ? shell::integer_within<std::int32_t>(*code) : std::optional<std::int32_t>(0);
         fuzz::require(exit_code == given);
     } else if (command == "process|restart") {
         fuzz::require(restarts == 1 && answers == 0);

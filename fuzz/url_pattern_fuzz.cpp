@@ -2,9 +2,9 @@
 // Case of scheme and host never changes the outcome, and a URL with a control character is
 // never allowed.
 #include "fuzz_input.hpp"
-#include "shell/origin.hpp"
-#include "shell/scopes.hpp"
-#include "shell/url_pattern.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/scopes.hpp"
+#include "shell/core/url_pattern.hpp"
 #include "src/context/app_context.hpp"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // value's bytes exactly.
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
-#include "src/system_info.hpp"
+#include "src/commands/user_paths.hpp"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 // The version sort key of any version text, and the newest-first order of any list of them: a
 // strict weak order, so sorting is stable and keeps every record.
 #include "fuzz_input.hpp"
-#include "src/version_order.hpp"
+#include "src/commands/version_order.hpp"
 
 #include <algorithm>
 

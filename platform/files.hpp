@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace caseloom::platform {
@@ -49,6 +50,15 @@ result<void> create_dir_all(const std::string& path);
 // Reads a whole regular file (it may still be being written by another process). A special file
 // (a FIFO, a device) is refused without waiting on it.
 result<std::string> read_file(const std::string& path);
+
+// Why write_file failed: `created` when the file was open and writing to it failed.
+struct WriteFailure {
+    bool created;
+    std::string error;
+};
+
+// Creates the file at `path`, or empties the one there (links followed), and writes `bytes`.
+std::expected<void, WriteFailure> write_file(const std::string& path, std::string_view bytes);
 
 // A file's last-write time in whole seconds, links followed: every time a file can carry fits.
 result<std::chrono::sys_seconds> last_write_time(const std::string& path);

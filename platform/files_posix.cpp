@@ -1,5 +1,4 @@
 #include "platform/files.hpp"
-#include "platform/result.hpp"
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
@@ -281,6 +280,19 @@ result<std::string> read_file(const std::string& path) {
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::expected<void, WriteFailure> write_file(const std::string& path, std::string_view bytes) {
+    if (names_no_file(path)) return std::unexpected(WriteFailure{false, os_error_text(EINVAL)});
+    const Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!out) return std::unexpected(WriteFailure{false, last_os_error_text()});
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(out.get(), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(WriteFailure{true, last_os_error_text()});
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
 }
 
 result<std::chrono::sys_seconds> last_write_time(const std::string& path) {

@@ -1,5 +1,4 @@
 #include "platform/files.hpp"
-#include "platform/result.hpp"
 
 #include "platform/error_text.hpp"
 #include "platform/file_time_win32.hpp"
@@ -11,6 +10,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <optional>
 
 namespace caseloom::platform {
@@ -253,6 +253,24 @@ result<std::string> read_file(const std::string& path) {
         if (n == 0) return content;
         content.append(buffer, n);
     }
+}
+
+std::expected<void, WriteFailure> write_file(const std::string& path, std::string_view bytes) {
+    const fs::path wide = wide_path(path);
+    if (names_no_file(wide))
+        return std::unexpected(WriteFailure{false, os_error_text(ERROR_INVALID_PARAMETER)});
+    const auto out =
+        owned<KernelHandle>(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return std::unexpected(WriteFailure{false, last_os_error_text()});
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!::WriteFile(out.get(), bytes.data(), chunk, &n, nullptr))
+            return std::unexpected(WriteFailure{true, last_os_error_text()});
+        bytes.remove_prefix(n);
+    }
+    return {};
 }
 
 result<std::chrono::sys_seconds> last_write_time(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Path text rules. The native functions follow this system; `windows` holds the rules of the
 // Windows build as pure functions so they are tested here too.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ std::string last_component(std::string_view path);
 
 // A path as text to show, invalid UTF-8 (a Linux name's raw bytes) replaced by U+FFFD.
 std::string path_text(std::string_view path);
+
+// A path text as the system's path type, and back: the text is UTF-8 (on Linux, any bytes) on
+// every system, never another code page.
+std::filesystem::path to_native_path(std::string_view text);
+std::string from_native_path(const std::filesystem::path& path);
 
 // A path exists when its metadata can be read, links followed.
 bool path_exists(const std::string& path);

@@ -7,6 +7,14 @@
 
 namespace caseloom::platform {
 
+std::filesystem::path to_native_path(std::string_view text) {
+    return std::filesystem::path(to_wide(text));
+}
+
+std::string from_native_path(const std::filesystem::path& path) {
+    return from_wide(path.native());
+}
+
 bool path_exists(const std::string& path) {
     if (names_no_file(path)) return false;
     // Opening the entry itself, not a link's own data: links are followed.

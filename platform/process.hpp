@@ -3,7 +3,8 @@
 // (no command interpreter), in this program's working folder.
 #include "platform/result.hpp"
 
-#include <expected>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,24 @@ result<void> spawn_detached(const std::string& program, const std::vector<std::s
 // (128 + signal when a signal ended it).
 result<int> run_and_wait(const std::string& program, const std::vector<std::string>& args);
 
+struct RunOptions {
+    // The program's working folder; empty: this program's.
+    std::string working_folder;
+    // At most this many bytes of both output streams together: a program that writes more is
+    // stopped, and the run says it was cut off.
+    std::optional<std::size_t> output_bound;
+};
+
 struct CapturedRun {
-    int exit_code;
-    std::string out;  // raw bytes of standard output
-    std::string err;  // raw bytes of standard error
+    int exit_code;                   // 128 + signal when a signal ended it
+    std::string out;                 // raw bytes of standard output
+    std::string err;                 // raw bytes of standard error
+    std::optional<int> signal = {};  // the signal that ended it (POSIX)
+    bool cut_off = false;            // it wrote past the output bound and was stopped
 };
 
 // Starts the program with no input, standard output and error captured, and waits for it.
-result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args);
+result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args,
+                                 const RunOptions& options = {});
 
 }  // namespace caseloom::platform

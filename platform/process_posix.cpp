@@ -1,5 +1,4 @@
 #include "platform/process.hpp"
-#include "platform/result.hpp"
 
 #include "platform/descriptor_posix.hpp"
 #include "platform/error_text.hpp"
@@ -94,14 +93,20 @@ result<pid_t> start(const std::string& program, const std::vector<std::string>& 
     return pid;
 }
 
-result<int> wait_for(pid_t pid) {
+// How a child ended: its exit code (128 + signal when a signal ended it), and that signal.
+struct ExitStatus {
+    int code;
+    std::optional<int> signal;
+};
+
+result<ExitStatus> wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return std::unexpected(last_os_error_text());
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return status;
+    if (WIFEXITED(status)) return ExitStatus{WEXITSTATUS(status), std::nullopt};
+    if (WIFSIGNALED(status)) return ExitStatus{128 + WTERMSIG(status), WTERMSIG(status)};
+    return ExitStatus{status, std::nullopt};
 }
 
 // A started child that is waited for on every way out, so none is left a zombie.
@@ -113,7 +118,7 @@ class Child {
     ~Child() {
         if (pid_ > 0) (void)wait_for(pid_);
     }
-    result<int> wait() { return wait_for(std::exchange(pid_, 0)); }
+    result<ExitStatus> wait() { return wait_for(std::exchange(pid_, 0)); }
 
   private:
     pid_t pid_;
@@ -196,7 +201,11 @@ result<std::string> find_program(const std::string& name) {
         std::size_t end = search.find(':', start);
         if (end == std::string_view::npos) end = search.size();
         std::string dir(search.substr(start, end - start));
+        // GCC 12 sees an overlapping copy in the assignment of a literal that cannot happen.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         if (dir.empty()) dir = ".";
+#pragma GCC diagnostic pop
         std::string candidate = dir + "/" + name;
         if (is_executable_file(candidate)) return candidate;
         start = end + 1;
@@ -235,10 +244,13 @@ result<void> spawn_detached(const std::string& program, const std::vector<std::s
 result<int> run_and_wait(const std::string& program, const std::vector<std::string>& args) {
     auto pid = start(program, args, nullptr);
     if (!pid) return std::unexpected(pid.error());
-    return wait_for(*pid);
+    auto status = wait_for(*pid);
+    if (!status) return std::unexpected(status.error());
+    return status->code;
 }
 
-result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
+result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args,
+                                 const RunOptions& options) {
     auto out_pipe = make_pipe();
     if (!out_pipe) return std::unexpected(out_pipe.error());
     auto err_pipe = make_pipe();
@@ -249,6 +261,8 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), out_pipe->second.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(actions.get(), err_pipe->second.get(), STDERR_FILENO);
+    if (!options.working_folder.empty())
+        posix_spawn_file_actions_addchdir_np(actions.get(), options.working_folder.c_str());
     auto pid = start(program, args, actions.get());
     out_pipe->second.reset();
     err_pipe->second.reset();
@@ -264,25 +278,34 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
     std::array<std::string*, 2> sinks{&run.out, &run.err};
     int open_count = 2;
     std::array<char, 65536> buffer{};
-    while (open_count > 0) {
+    while (open_count > 0 && !run.cut_off) {
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(last_os_error_text());
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        for (std::size_t i = 0; i < fds.size() && !run.cut_off; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
             if (n > 0) {
-                sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
+                const auto got = static_cast<std::size_t>(n);
+                if (options.output_bound &&
+                    run.out.size() + run.err.size() + got > *options.output_bound) {
+                    // It would write on for ever, or to nobody.
+                    ::kill(*pid, SIGKILL);
+                    run.cut_off = true;
+                } else {
+                    sinks[i]->append(buffer.data(), got);
+                }
             } else if (n == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open_count;
             }
         }
     }
-    auto code = child.wait();
-    if (!code) return std::unexpected(code.error());
-    run.exit_code = *code;
+    auto status = child.wait();
+    if (!status) return std::unexpected(status.error());
+    run.exit_code = status->code;
+    run.signal = status->signal;
     return run;
 }
 

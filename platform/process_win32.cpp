@@ -1,5 +1,4 @@
 #include "platform/process.hpp"
-#include "platform/result.hpp"
 
 #include "platform/error_text.hpp"
 #include "platform/handle_win32.hpp"
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -110,7 +110,7 @@ StandardStreams inherited_streams() {
 // Starts `program` with `streams` as its standard streams. Only those handles are inherited,
 // so a child never holds another start's pipe open.
 result<KernelHandle> start(const std::string& program, const std::vector<std::string>& args,
-                           StandardStreams streams) {
+                           StandardStreams streams, const std::string& working_folder = {}) {
     auto resolved = find_program(program);
     if (!resolved) return std::unexpected(resolved.error());
 
@@ -153,7 +153,8 @@ result<KernelHandle> start(const std::string& program, const std::vector<std::st
     if (!::CreateProcessW(to_wide(*resolved).c_str(), line.data(), nullptr, nullptr,
                           !inherited.empty(),
                           EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                          nullptr, &startup.StartupInfo, &info))
+                          working_folder.empty() ? nullptr : to_wide(working_folder).c_str(),
+                          &startup.StartupInfo, &info))
         return std::unexpected(last_os_error_text());
     ::CloseHandle(info.hThread);
     return KernelHandle(info.hProcess);
@@ -175,12 +176,26 @@ result<std::pair<KernelHandle, KernelHandle>> make_pipe() {
     return std::pair{KernelHandle(read), KernelHandle(write)};
 }
 
-std::string read_all(const KernelHandle& pipe) {
+// What the two readers of one captured run share: the bytes both have kept, against the bound.
+struct OutputBound {
+    std::optional<std::size_t> bound;
+    HANDLE process;
+    std::atomic<std::size_t> kept{0};
+    std::atomic<bool> cut_off{false};
+};
+
+std::string read_all(const KernelHandle& pipe, OutputBound& output) {
     std::string bytes;
     std::array<char, 65536> buffer{};
     DWORD n = 0;
-    while (::ReadFile(pipe.get(), buffer.data(), buffer.size(), &n, nullptr) && n > 0)
+    while (::ReadFile(pipe.get(), buffer.data(), buffer.size(), &n, nullptr) && n > 0) {
+        if (output.bound && output.kept.fetch_add(n) + n > *output.bound) {
+            // It would write on for ever, or to nobody.
+            if (!output.cut_off.exchange(true)) ::TerminateProcess(output.process, 1);
+            break;
+        }
         bytes.append(buffer.data(), n);
+    }
     return bytes;
 }
 
@@ -212,7 +227,8 @@ result<int> run_and_wait(const std::string& program, const std::vector<std::stri
     return wait_for(*started);
 }
 
-result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
+result<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args,
+                                 const RunOptions& options) {
     auto out_pipe = make_pipe();
     if (!out_pipe) return std::unexpected(out_pipe.error());
     auto err_pipe = make_pipe();
@@ -224,19 +240,22 @@ result<CapturedRun> run_captured(const std::string& program, const std::vector<s
     if (!no_input) return std::unexpected(last_os_error_text());
 
     auto started =
-        start(program, args, {no_input.get(), out_pipe->second.get(), err_pipe->second.get()});
+        start(program, args, {no_input.get(), out_pipe->second.get(), err_pipe->second.get()},
+              options.working_folder);
     out_pipe->second.reset();
     err_pipe->second.reset();
     if (!started) return std::unexpected(started.error());
 
     CapturedRun run{0, {}, {}};
+    OutputBound output{options.output_bound, started->get()};
     // Both pipes drain at once, so a child that fills one while we wait on the other goes on.
-    std::thread error_reader([&] { run.err = read_all(err_pipe->first); });
-    run.out = read_all(out_pipe->first);
+    std::thread error_reader([&] { run.err = read_all(err_pipe->first, output); });
+    run.out = read_all(out_pipe->first, output);
     error_reader.join();
     auto code = wait_for(*started);
     if (!code) return std::unexpected(code.error());
     run.exit_code = *code;
+    run.cut_off = output.cut_off;
     return run;
 }
 

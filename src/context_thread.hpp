@@ -19,17 +19,17 @@ struct ThreadError {
     std::string os_error;  // when the thread could not be started
 };
 
-// Runs `body` on a new thread named `name` (at most 15 bytes) with a stack of `stack_bytes`
-// and waits for it. An exception escaping `body` is reported as a fatal error of that thread.
-std::expected<void, ThreadError> run_on_thread(const char* name, std::size_t stack_bytes,
-                                               std::move_only_function<void()> body);
+// platform::run_on_thread for a body that may throw: an exception escaping `body` is reported
+// as a fatal error of that thread, and the run fails as `panicked`.
+std::expected<void, ThreadError> run_guarded_on_thread(const char* name, std::size_t stack_bytes,
+                                                       std::move_only_function<void()> body);
 
 // The same for a body with a value.
 template <class T>
 std::expected<T, ThreadError> value_from_thread(const char* name, std::size_t stack_bytes,
                                                 std::move_only_function<T()> body) {
     std::optional<T> value;
-    auto done = run_on_thread(name, stack_bytes, [&] { value.emplace(body()); });
+    auto done = run_guarded_on_thread(name, stack_bytes, [&] { value.emplace(body()); });
     if (!done) return std::unexpected(done.error());
     return std::move(*value);
 }

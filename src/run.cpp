@@ -2,11 +2,10 @@
 
 #include "platform/process.hpp"
 #include "shell/app/app.hpp"
-#include "shell/runtime.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/dispatch.hpp"
 #include "src/context/app_context.hpp"
 #include "src/context_thread.hpp"
-#include "src/dispatch.hpp"
-#include "src/main_fatal.hpp"
 #include "src/program_plugins.hpp"
 
 #include <csignal>
@@ -20,8 +19,8 @@ shell::AppContext build_context(std::move_only_function<shell::AppContext()> bod
                                                         std::move(body));
     if (context) return std::move(*context);
     if (context.error().kind == ThreadFailure::not_started)
-        end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
-                                  context.error().os_error);
+        shell::end_with_main_fatal_error("unable to create thread with 8MiB stack: " +
+                                         context.error().os_error);
     std::fprintf(stderr, "the generated application context panicked during its creation\n");
     platform::end_process(101);
 }
@@ -38,14 +37,14 @@ void run_with(shell::CommandHandler handler,
               std::move_only_function<shell::AppContext()> context_body) {
     // A plug-in built from the system's facts, or the shell as it builds the application, may
     // throw: that ends the program as any fatal error on the main thread does, with code 101.
-    fatal_if_thrown([&] {
+    shell::run_guarded_on_main([&] {
         shell::app::AppBuilder builder;
         for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
         builder.command_handler(std::move(handler));
 
         auto context = build_context(std::move(context_body));
         if (auto ran = std::move(builder).run(std::move(context)); !ran)
-            end_with_main_fatal_error("error while running the application: " + ran.error());
+            shell::end_with_main_fatal_error("error while running the application: " + ran.error());
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's start-up: assembles the shell and hands it the application context.
-#include "shell/app_context.hpp"
-#include "shell/gtk/window_app.hpp"
+#include "shell/core/app_context.hpp"
+#include "shell/core/routing.hpp"
 
 #include <functional>
 

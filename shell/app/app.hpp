@@ -1,10 +1,10 @@
 #pragma once
 // The application this system's window backend runs: GTK 3 + WebKitGTK.
-#include "shell/gtk/window_app.hpp"
-#include "shell/services/app_builder.hpp"
+#include "shell/gtk/gtk_engine.hpp"
+#include "shell/window/app_builder.hpp"
 
 namespace caseloom::shell::app {
 
-using AppBuilder = services::BasicAppBuilder<gtk::WindowApp>;
+using AppBuilder = window::BasicAppBuilder<gtk::GtkEngine>;
 
 }  // namespace caseloom::shell::app

@@ -3,7 +3,7 @@
 // copy, and the content type among the headers the page can read (WebKit's header list replaces
 // the response's own content type).
 #include "platform/handle.hpp"
-#include "shell/asset_serving.hpp"
+#include "shell/core/asset_serving.hpp"
 #include "shell/services/glib_handle.hpp"
 
 #include <webkit2/webkit2.h>

@@ -1,12 +1,9 @@
 #include "shell/gtk/web_window.hpp"
-#include "platform/result.hpp"
 
 #include "platform/process.hpp"
-#include "shell/asset_serving.hpp"
-#include "shell/gtk/process_end.hpp"
+#include "shell/core/origin.hpp"
 #include "shell/gtk/render_policy.hpp"
 #include "shell/gtk/scheme_response.hpp"
-#include "shell/origin.hpp"
 #include "shell/services/glib_handle.hpp"
 
 #include <glib/gstdio.h>
@@ -20,9 +17,9 @@ using services::GCharPtr;
 using services::GObjectPtr;
 using UserScript = platform::Handle<WebKitUserScript*, webkit_user_script_unref>;
 
-void serve_request(WebKitURISchemeRequest* request, gpointer assets) {
-    const auto reply = scheme_response(serve_asset(*static_cast<const PageAssets*>(assets),
-                                                   webkit_uri_scheme_request_get_uri(request)));
+void serve_request(WebKitURISchemeRequest* request, gpointer events) {
+    const auto reply = scheme_response(static_cast<window::PageEvents*>(events)->on_scheme_request(
+        webkit_uri_scheme_request_get_uri(request)));
     webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
@@ -46,8 +43,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
-    auto* parts = static_cast<std::pair<WebKitWebView*, const MessageHandler*>*>(data);
-    (*parts->second)(parts->first, message, reply);
+    auto* parts = static_cast<std::pair<WebKitWebView*, const PageCallbacks*>*>(data);
+    parts->second->on_message(parts->first, message, reply);
     return TRUE;
 }
 
@@ -106,7 +103,7 @@ std::string profile_dir(std::string_view identifier) {
     return path.get();
 }
 
-WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets& assets) {
+WebKitWebContext* make_web_context(std::string_view identifier, window::PageEvents& events) {
     const auto data_dir = profile_dir(identifier);
     const auto cache_dir = data_dir + "/cache";
     g_mkdir_with_parents(data_dir.c_str(), 0700);
@@ -117,8 +114,8 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
 
     const std::string origin(embedded_origin);
     const std::string scheme = origin.substr(0, origin.find(':'));
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_request,
-                                           const_cast<PageAssets*>(&assets), nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_request, &events,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -128,21 +125,20 @@ WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets
 result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettings& settings,
                                    const DefaultWindowIcon& icon,
                                    std::span<const std::string> scripts,
-                                   const MessageHandler& on_message_handler,
-                                   const std::function<void()>& on_new_document) {
+                                   const PageCallbacks& callbacks) {
     const auto manager = content_manager(scripts);
     const GObjectPtr<WebKitSettings> view_settings(web_view_settings(gdk_display_get_default()));
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", manager.get(), "settings",
                                               view_settings.get(), nullptr));
     if (!view) return std::unexpected("the web view could not be created");
-    auto* binding = new std::pair<WebKitWebView*, const MessageHandler*>(view, &on_message_handler);
+    auto* binding = new std::pair<WebKitWebView*, const PageCallbacks*>(view, &callbacks);
     g_signal_connect_data(
         manager.get(),
         (std::string("script-message-with-reply-received::") + bridge_channel).c_str(),
         G_CALLBACK(on_message), binding,
         [](gpointer data, GClosure*) {
-            delete static_cast<std::pair<WebKitWebView*, const MessageHandler*>*>(data);
+            delete static_cast<std::pair<WebKitWebView*, const PageCallbacks*>*>(data);
         },
         GConnectFlags(0));
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(
@@ -151,7 +147,7 @@ result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettin
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed),
-                     const_cast<std::function<void()>*>(&on_new_document));
+                     const_cast<std::function<void()>*>(&callbacks.on_new_document));
 
     auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, settings.title.c_str());

@@ -3,11 +3,11 @@
 // the context's settings, the scripts added ahead of the page's own, and the rule that the page
 // never leaves the embedded origin.
 #include "platform/result.hpp"
-#include "shell/app_context.hpp"
+#include "shell/core/app_context.hpp"
+#include "shell/window/engine.hpp"
 
 #include <webkit2/webkit2.h>
 
-#include <expected>
 #include <functional>
 #include <span>
 #include <string>
@@ -17,24 +17,28 @@ namespace caseloom::shell::gtk {
 // "<XDG data folder>/<identifier>": the web view's storage, with its cache in "cache" below.
 std::string profile_dir(std::string_view identifier);
 
-// The web context of every window: its profile, and the embedded assets served on the shell's
-// scheme from the main thread. `assets` must outlive it.
-WebKitWebContext* make_web_context(std::string_view identifier, const PageAssets& assets);
+// The web context of every window: its profile, and the requests on the shell's scheme served
+// by `events` on the main thread. `events` must outlive it.
+WebKitWebContext* make_web_context(std::string_view identifier, window::PageEvents& events);
 
-// A call message from the page, with the reply to answer it by.
-using MessageHandler =
-    std::function<void(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)>;
+// What a window's web view reports of its page.
+struct PageCallbacks {
+    // A call message from the page, with the reply to answer it by.
+    std::function<void(WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply)>
+        on_message;
+    std::function<void()> on_new_document;
+};
 
 // Creates the window `settings` describes, its web view with `scripts` injected at document start
 // (in order, top frame only) and the bridge's message channel, and starts loading its page.
-// `on_message` and `on_new_document` must live as long as the window. Returns the web view.
+// `callbacks` must live as long as the window. Returns the web view.
 result<WebKitWebView*> open_window(WebKitWebContext* context, const WindowSettings& settings,
                                    const DefaultWindowIcon& icon,
                                    std::span<const std::string> scripts,
-                                   const MessageHandler& on_message,
-                                   const std::function<void()>& on_new_document);
+                                   const PageCallbacks& callbacks);
 
-// The name of the bridge's message channel (window.webkit.messageHandlers.<name>).
+// The name of the bridge's message channel, and the channel as the page's script reaches it.
 inline constexpr const char* bridge_channel = "caseloom";
+inline constexpr std::string_view bridge_channel_object = "window.webkit.messageHandlers.caseloom";
 
 }  // namespace caseloom::shell::gtk

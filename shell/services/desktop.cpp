@@ -1,5 +1,4 @@
 #include "shell/services/desktop.hpp"
-#include "platform/result.hpp"
 
 #include "shell/services/glib_handle.hpp"
 

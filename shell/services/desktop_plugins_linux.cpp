@@ -2,7 +2,7 @@
 #include "platform/result.hpp"
 #include "shell/services/plugin.hpp"
 
-#include "shell/scopes.hpp"
+#include "shell/core/scopes.hpp"
 #include "shell/services/opener_plugin.hpp"
 #include "shell/services/page_scripts.hpp"
 #include "shell/services/shell_plugin.hpp"

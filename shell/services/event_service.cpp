@@ -1,8 +1,8 @@
 #include "shell/services/event_service.hpp"
-#include "platform/result.hpp"
 
-#include "shell/json_text.hpp"
-#include "shell/services/call_args.hpp"
+#include "platform/result.hpp"
+#include "shell/core/call_args.hpp"
+#include "shell/core/json_text.hpp"
 
 namespace caseloom::shell::services {
 namespace {
@@ -34,7 +34,7 @@ std::string payload_arg(const CallArgs& args) {
     return payload ? json::write(*payload) : "null";
 }
 
-Result listen(const Call& call, ServiceHost& host) {
+JsonResult listen(const Call& call, ServiceHost& host) {
     const CallArgs args(call, "listen");
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());
@@ -47,7 +47,7 @@ Result listen(const Call& call, ServiceHost& host) {
                                {source.window_label, source.webview_label}, *handler);
 }
 
-Result unlisten(const Call& call, ServiceHost& host) {
+JsonResult unlisten(const Call& call, ServiceHost& host) {
     const CallArgs args(call, "unlisten");
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());
@@ -57,7 +57,7 @@ Result unlisten(const Call& call, ServiceHost& host) {
     return nullptr;
 }
 
-Result emit(const Call& call, ServiceHost& host, std::string_view command) {
+JsonResult emit(const Call& call, ServiceHost& host, std::string_view command) {
     const CallArgs args(call, command);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());

@@ -1,6 +1,6 @@
 #include "shell/services/fs_plugin.hpp"
 
-#include "shell/services/call_args.hpp"
+#include "shell/core/call_args.hpp"
 
 #include <algorithm>
 #include <string>

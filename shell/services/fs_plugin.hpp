@@ -3,7 +3,7 @@
 // out no file operation for the page, so the plug-in sets up only where its scopes allow no path;
 // each of its commands then refuses the path it is given as outside the scope.
 #include "platform/result.hpp"
-#include "shell/grants.hpp"
+#include "shell/core/grants.hpp"
 #include "shell/services/service_host.hpp"
 
 #include <array>

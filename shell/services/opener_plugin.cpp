@@ -1,6 +1,6 @@
 #include "shell/services/opener_plugin.hpp"
 
-#include "shell/services/call_args.hpp"
+#include "shell/core/call_args.hpp"
 #include "shell/services/desktop.hpp"
 
 namespace caseloom::shell::services {

@@ -13,7 +13,7 @@ CommandServer os_server(OsFacts facts) {
         {"arch", &OsFacts::arch},       {"exe_extension", &OsFacts::exe_extension},
     };
     return [facts = std::move(facts)](std::string_view command, Call& call) {
-        Result result;
+        JsonResult result;
         if (const auto* fact =
                 std::ranges::find(fixed, command, &std::pair<std::string_view, Fact>::first);
             fact != std::end(fixed)) {

@@ -1,7 +1,7 @@
 #include "shell/services/path_service.hpp"
-#include "platform/result.hpp"
 
-#include "shell/services/call_args.hpp"
+#include "platform/paths.hpp"
+#include "shell/core/call_args.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -10,11 +10,13 @@ namespace caseloom::shell::services {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::from_native_path;
+using platform::to_native_path;
 
 // The lexical form of a path: "." and ".." folded, repeated and trailing "/" dropped.
 std::string normal_form(const fs::path& path) {
     if (path.empty()) return ".";
-    auto text = path.lexically_normal().string();
+    auto text = from_native_path(path.lexically_normal());
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text.empty() ? "." : text;
 }
@@ -22,10 +24,10 @@ std::string normal_form(const fs::path& path) {
 fs::path without_trailing_separators(std::string_view path) {
     std::string text(path);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return fs::path(text);
+    return to_native_path(text);
 }
 
-Result resolve_directory(const Call& call, const AppIdentity& app) {
+JsonResult resolve_directory(const Call& call, const AppIdentity& app) {
     const CallArgs args(call, "resolve_directory");
     auto code = args.required("directory");
     if (!code) return std::unexpected(code.error());
@@ -42,37 +44,37 @@ Result resolve_directory(const Call& call, const AppIdentity& app) {
     return *dir;
 }
 
-Result resolve(const Call& call) {
+JsonResult resolve(const Call& call) {
     auto paths = CallArgs(call, "resolve").strings("paths");
     if (!paths) return std::unexpected(paths.error());
     std::error_code error;
     fs::path path = fs::current_path(error);
     if (error) return std::unexpected("the working folder is unknown: " + error.message());
-    for (const auto& part : *paths) path /= part;  // an absolute part starts over
+    for (const auto& part : *paths) path /= to_native_path(part);  // an absolute part starts over
     return normal_form(path);
 }
 
-Result join(const Call& call) {
+JsonResult join(const Call& call) {
     auto paths = CallArgs(call, "join").strings("paths");
     if (!paths) return std::unexpected(paths.error());
     fs::path path;
-    for (const auto& part : *paths) path /= part;
+    for (const auto& part : *paths) path /= to_native_path(part);
     return normal_form(path);
 }
 
-Result on_path(const Call& call, std::string_view command,
-               const std::function<Result(const fs::path&)>& body) {
+JsonResult on_path(const Call& call, std::string_view command,
+                   const std::function<JsonResult(const fs::path&)>& body) {
     auto path = CallArgs(call, command).string("path");
     if (!path) return std::unexpected(path.error());
     return body(without_trailing_separators(*path));
 }
 
-Result basename(const Call& call) {
+JsonResult basename(const Call& call) {
     const CallArgs args(call, "basename");
     auto ext = args.optional_string("ext");
     if (!ext) return std::unexpected(ext.error());
-    return on_path(call, "basename", [&](const fs::path& path) -> Result {
-        auto name = path.filename().string();
+    return on_path(call, "basename", [&](const fs::path& path) -> JsonResult {
+        auto name = from_native_path(path.filename());
         if (name.empty() || name == "/") return std::unexpected("the path has no last component");
         if (*ext && name.size() > (*ext)->size() && name.ends_with(**ext))
             name.resize(name.size() - (*ext)->size());
@@ -83,12 +85,12 @@ Result basename(const Call& call) {
 }  // namespace
 
 std::string joined_path(std::string_view base, std::string_view name) {
-    return (fs::path(base) / fs::path(name)).string();
+    return from_native_path(to_native_path(base) / to_native_path(name));
 }
 
 CommandServer path_service(const ServiceHost& host) {
     return [&host](std::string_view command, Call& call) {
-        Result result;
+        JsonResult result;
         if (command == "resolve_directory") {
             result = resolve_directory(call, host.app);
         } else if (command == "resolve") {
@@ -97,16 +99,16 @@ CommandServer path_service(const ServiceHost& host) {
             result = join(call);
         } else if (command == "normalize") {
             result = on_path(call, command,
-                             [](const fs::path& path) -> Result { return normal_form(path); });
+                             [](const fs::path& path) -> JsonResult { return normal_form(path); });
         } else if (command == "dirname") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
+            result = on_path(call, command, [](const fs::path& path) -> JsonResult {
                 if (!path.has_relative_path() || !path.has_parent_path())
                     return std::unexpected("the path has no parent");
-                return path.parent_path().string();
+                return from_native_path(path.parent_path());
             });
         } else if (command == "extname") {
-            result = on_path(call, command, [](const fs::path& path) -> Result {
-                const auto ext = path.extension().string();
+            result = on_path(call, command, [](const fs::path& path) -> JsonResult {
+                const auto ext = from_native_path(path.extension());
                 if (ext.size() < 2) return std::unexpected("the path has no extension");
                 return ext.substr(1);
             });
@@ -114,7 +116,7 @@ CommandServer path_service(const ServiceHost& host) {
             result = basename(call);
         } else if (command == "is_absolute") {
             result = on_path(call, command,
-                             [](const fs::path& path) -> Result { return path.is_absolute(); });
+                             [](const fs::path& path) -> JsonResult { return path.is_absolute(); });
         } else {
             return false;
         }

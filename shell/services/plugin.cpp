@@ -1,7 +1,6 @@
 #include "shell/services/plugin.hpp"
-#include "platform/result.hpp"
 
-#include "shell/json_text.hpp"
+#include "shell/core/json_text.hpp"
 #include "shell/services/fs_plugin.hpp"
 #include "shell/services/os_plugin.hpp"
 #include "shell/services/page_scripts.hpp"

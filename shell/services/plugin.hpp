@@ -3,7 +3,7 @@
 // the page's own scripts, and a set-up that turns the context's settings into the plug-in's
 // command server when the application is built.
 #include "platform/result.hpp"
-#include "shell/grants.hpp"
+#include "shell/core/grants.hpp"
 #include "shell/services/os_facts.hpp"
 #include "shell/services/service_host.hpp"
 

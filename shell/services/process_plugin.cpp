@@ -1,6 +1,6 @@
 #include "shell/services/process_plugin.hpp"
 
-#include "shell/services/call_args.hpp"
+#include "shell/core/call_args.hpp"
 
 namespace caseloom::shell::services {
 

@@ -2,8 +2,8 @@
 // What the shell's services and plug-ins are given: the running program's identity, its event
 // hub and the means to send events and to end or restart the process.
 #include "platform/result.hpp"
-#include "shell/call.hpp"
-#include "shell/services/event_hub.hpp"
+#include "shell/core/call.hpp"
+#include "shell/core/event_hub.hpp"
 
 #include <expected>
 #include <functional>
@@ -36,16 +36,17 @@ struct ServiceHost {
 using CommandServer = std::function<bool(std::string_view command, Call& call)>;
 
 // A command's value, or its error text.
-using Result = result<nlohmann::json>;
+using JsonResult = result<nlohmann::json>;
 
 // Answers a call with the value, or rejects it with the error text.
-void answer_with(Call& call, const Result& result);
+void answer_with(Call& call, const JsonResult& result);
 
 // Moves the call into a task on the runtime that does `work` (which may block) and answers with
 // its result: keeps the main thread free, and the harness waits for it like any task.
-void answer_from_task(Call& call, std::string task_name, std::move_only_function<Result()> work);
+void answer_from_task(Call& call, std::string task_name,
+                      std::move_only_function<JsonResult()> work);
 
 // For work that gives nothing back: null, or its error text.
-Result null_or_error(const result<void>& done);
+JsonResult null_or_error(const result<void>& done);
 
 }  // namespace caseloom::shell::services

@@ -2,7 +2,7 @@
 // The shell plug-in: "open" (a target the plug-in's open pattern accepts, with the default
 // application) and "execute" (a program of the execute scope, run to its end, output captured).
 #include "platform/result.hpp"
-#include "shell/scopes.hpp"
+#include "shell/core/scopes.hpp"
 #include "shell/services/service_host.hpp"
 
 #include <vector>

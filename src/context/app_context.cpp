@@ -1,6 +1,6 @@
 #include "src/context/app_context.hpp"
-#include "platform/result.hpp"
 
+#include "platform/result.hpp"
 #include "src/context/context_data.hpp"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 // The program's application context, built from the configuration compiled into it.
-#include "shell/app_context.hpp"
+#include "shell/core/app_context.hpp"
 
 namespace caseloom::context {
 

@@ -3,7 +3,7 @@
 // context_data.cpp defines these from config/app.json, config/grants.json and
 // config/manifests.json, and the page table from the page folder. build_app_context assembles
 // them; nothing here is read from a file at run time.
-#include "shell/app_context.hpp"
+#include "shell/core/app_context.hpp"
 
 #include <cstdint>
 #include <map>

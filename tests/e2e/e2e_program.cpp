@@ -1,9 +1,9 @@
 // The program as it ships, built around a test page (linked in as `test_page_table`) and one
 // more command, "e2e_report", with which that page writes its findings to standard output as
 // one line.
-#include "shell/assets.hpp"
+#include "shell/core/assets.hpp"
+#include "src/commands/dispatch.hpp"
 #include "src/context/app_context.hpp"
-#include "src/dispatch.hpp"
 #include "src/run.hpp"
 
 #include <cstdio>

@@ -289,8 +289,8 @@ TEST_F(Removal, OnlyALinkAtThePathItselfCounts) {
     EXPECT_TRUE(expect_no_link(root_ / "support"));
     EXPECT_TRUE(expect_no_link(root_ / "missing"));
     EXPECT_TRUE(expect_no_link((root_ / "link").native() + "/inside-is-fine"));
-    for (const std::string path : {(root_ / "link").native(), (root_ / "link").native() + "//",
-                                   (root_ / "link to link").native()})
+    for (const std::string& path : {(root_ / "link").native(), (root_ / "link").native() + "//",
+                                    (root_ / "link to link").native()})
         EXPECT_EQ(expect_no_link(path).error(), "Too many levels of symbolic links (os error 40)")
             << path;
 }

@@ -37,7 +37,7 @@ TEST(ContextThread, ABodyThatFailsIsReportedWithTheThreadsName) {
 
 TEST(ContextThread, AThreadThatCannotStartGivesTheSystemsError) {
     // A stack larger than the address space cannot be reserved.
-    auto result = run_on_thread(context_thread_name, std::size_t(1) << 62, [] {});
+    auto result = run_guarded_on_thread(context_thread_name, std::size_t(1) << 62, [] {});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ThreadFailure::not_started);
     EXPECT_TRUE(result.error().os_error.ends_with(")") &&

@@ -1,9 +1,9 @@
 #pragma once
 // Calls made in tests as a page of a window on the embedded origin makes them, with the events
 // they send and the answer they get recorded for the test to read.
-#include "shell/call.hpp"
-#include "shell/origin.hpp"
-#include "shell/runtime.hpp"
+#include "shell/core/call.hpp"
+#include "shell/core/origin.hpp"
+#include "shell/core/runtime.hpp"
 
 #include <chrono>
 #include <condition_variable>

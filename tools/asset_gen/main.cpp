@@ -92,7 +92,7 @@ std::string generate(const std::vector<Asset>& assets, const fs::path& root,
                       "// Listing " +
                       listing +
                       ".\n"
-                      "#include \"shell/assets.hpp\"\n\n"
+                      "#include \"shell/core/assets.hpp\"\n\n"
                       "namespace {\n\n"
                       "using caseloom::shell::AssetEntry;\n"
                       "using caseloom::shell::AssetTable;\n"

@@ -1,5 +1,4 @@
 #include "tools/asset_gen/perfect_hash.hpp"
-#include "platform/result.hpp"
 
 #include <algorithm>
 #include <numeric>

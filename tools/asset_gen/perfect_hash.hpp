@@ -1,7 +1,7 @@
 #pragma once
 // Placing keys into the slots of the asset table's perfect-hash index.
 #include "platform/result.hpp"
-#include "shell/asset_index.hpp"
+#include "shell/core/asset_index.hpp"
 
 #include <cstdint>
 #include <expected>

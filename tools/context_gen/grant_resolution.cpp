@@ -1,5 +1,4 @@
 #include "tools/context_gen/grant_resolution.hpp"
-#include "platform/result.hpp"
 
 #include <algorithm>
 #include <set>

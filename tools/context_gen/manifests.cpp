@@ -1,5 +1,4 @@
 #include "tools/context_gen/manifests.hpp"
-#include "platform/result.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,4 @@
 #include "tools/context_gen/window_icon.hpp"
-#include "platform/result.hpp"
 
 #include <png.h>
 

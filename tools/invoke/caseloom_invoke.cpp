@@ -3,11 +3,10 @@
 // page, and prints each event as it is sent, then the answer. Exit: 0 resolved, 1 rejected, 2
 // bad usage.
 #include "platform/arguments.hpp"
-#include "shell/json_read.hpp"
-#include "shell/routing.hpp"
-#include "shell/runtime.hpp"
-#include "src/dispatch.hpp"
-#include "src/main_fatal.hpp"
+#include "shell/core/json_read.hpp"
+#include "shell/core/routing.hpp"
+#include "shell/core/runtime.hpp"
+#include "src/commands/dispatch.hpp"
 #include "tools/invoke/invoke_output.hpp"
 
 #include <nlohmann/json.hpp>
@@ -61,8 +60,8 @@ int main(int argc, char** argv) {
 
     caseloom::invoke::InvokeOutput output;
     // As in the program, anything thrown while the shell is built is a fatal start-up error.
-    auto harness =
-        caseloom::fatal_if_thrown([&] { return caseloom::invoke::HarnessShell::create(output); });
+    auto harness = caseloom::shell::run_guarded_on_main(
+        [&] { return caseloom::invoke::HarnessShell::create(output); });
     if (!harness) {
         std::fprintf(stderr, "caseloom-invoke: %s\n", harness.error().c_str());
         return 2;

@@ -1,15 +1,13 @@
 #include "tools/invoke/invoke_output.hpp"
 
-#include "shell/origin.hpp"
-
+#include "platform/console.hpp"
+#include "platform/process.hpp"
+#include "shell/core/origin.hpp"
+#include "src/commands/dispatch.hpp"
 #include "src/context/app_context.hpp"
-#include "src/dispatch.hpp"
 #include "src/program_plugins.hpp"
 
 #include <mutex>
-
-#include "platform/console.hpp"
-#include "platform/process.hpp"
 
 namespace caseloom::invoke {
 namespace {
@@ -61,7 +59,7 @@ result<std::unique_ptr<HarnessShell>> HarnessShell::create(InvokeOutput& output)
         return std::unexpected(std::string("the embedded context failed: ") + error.what());
     }
     harness->plugins_ = program_plugins();
-    auto shell = shell::services::HeadlessShell::build(
+    auto shell = shell::services::AssembledShell::build(
         harness->context_, harness->plugins_,
         [](shell::Call& call) { return dispatch_command(call); },
         {.send_event =

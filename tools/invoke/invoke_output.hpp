@@ -1,10 +1,10 @@
 #pragma once
 // The harness's view of the shell: where its lines go, who it claims to be, how it routes.
 #include "platform/result.hpp"
-#include "shell/app_context.hpp"
-#include "shell/call.hpp"
-#include "shell/routing.hpp"
-#include "shell/services/headless_shell.hpp"
+#include "shell/core/app_context.hpp"
+#include "shell/core/call.hpp"
+#include "shell/core/routing.hpp"
+#include "shell/services/assembled_shell.hpp"
 
 #include <expected>
 #include <memory>
@@ -36,7 +36,7 @@ class HarnessShell {
     explicit HarnessShell(shell::AppContext context) : context_(std::move(context)) {}
     shell::AppContext context_;
     std::vector<shell::services::Plugin> plugins_;
-    std::unique_ptr<shell::services::HeadlessShell> shell_;
+    std::unique_ptr<shell::services::AssembledShell> shell_;
 };
 
 }  // namespace caseloom::invoke

@@ -2,14 +2,14 @@
 // The shell's services built with the plug-ins of the program, behind the routes the window and
 // the harness share, with grants for the window "main" and a host that records what it is asked
 // to send and how to exit.
-#include "shell/glob_pattern.hpp"
-#include "shell/grants.hpp"
-#include "shell/routing.hpp"
-#include "shell/runtime.hpp"
-#include "shell/services/event_hub.hpp"
+#include "shell/core/event_hub.hpp"
+#include "shell/core/glob_pattern.hpp"
+#include "shell/core/grants.hpp"
+#include "shell/core/routing.hpp"
+#include "shell/core/runtime.hpp"
 #include "shell/services/plugin.hpp"
-#include "shell/services/routes.hpp"
 #include "shell/services/service_host.hpp"
+#include "shell/services/shell_services.hpp"
 #include "tests/support/test_calls.hpp"
 
 #include <gtest/gtest.h>

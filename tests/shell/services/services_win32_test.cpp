@@ -3,7 +3,7 @@
 #include "shell/services/os_facts.hpp"
 #include "shell/services/path_service.hpp"
 #include "shell/services/plugin.hpp"
-#include "shell/services/routes.hpp"
+#include "shell/services/shell_services.hpp"
 #include "tests/support/test_calls.hpp"
 
 #include <gtest/gtest.h>

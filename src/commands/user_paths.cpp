@@ -1,0 +1,63 @@
+#include "src/commands/user_paths.hpp"
+
+#include "platform/env.hpp"
+#include "platform/utf8.hpp"
+#include "shell/core/ascii.hpp"
+#include "shell/core/json_text.hpp"
+
+namespace caseloom {
+namespace {
+
+// A value that is not valid text, shown between double quotation marks: the valid characters
+// escaped as in the program's JSON strings, DEL and the C1 controls as \u00xx too, every other
+// byte as \xHH.
+std::string quoted_for_display(std::string_view bytes) {
+    std::string out = "\"";
+    while (!bytes.empty()) {
+        std::size_t run = 0;
+        while (run < bytes.size()) {
+            const platform::DecodedCodePoint decoded = platform::decode_code_point(bytes, run);
+            if (!decoded.well_formed) break;
+            run += decoded.length;
+        }
+        if (run > 0) {
+            const std::string quoted = shell::json::quote_escaping_controls(bytes.substr(0, run));
+            out.append(quoted, 1, quoted.size() - 2);
+            bytes.remove_prefix(run);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes.front());
+        out += "\\x";
+        out += shell::ascii::upper_hex_digits[byte >> 4];
+        out += shell::ascii::upper_hex_digits[byte & 0xF];
+        bytes.remove_prefix(1);
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace
+
+result<std::string> get_os_username() {
+    platform::EnvValue name = platform::read_env("USERNAME");
+    switch (name.state) {
+        case platform::EnvValue::State::text:
+            return std::move(name.value);
+        case platform::EnvValue::State::missing:
+            return std::unexpected("Failed to get USERNAME: environment variable not found");
+        case platform::EnvValue::State::not_text:
+            break;
+    }
+    return std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: " +
+                           quoted_for_display(name.value));
+}
+
+std::string get_home_dir_path() {
+    return platform::env_text("HOME").value_or("/Users/username");
+}
+
+std::string get_user_profile_path() {
+    return platform::env_text("USERPROFILE").value_or("C:\\Users\\username");
+}
+
+}  // namespace caseloom
