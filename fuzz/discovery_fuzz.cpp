@@ -6,6 +6,7 @@
 // (bit 3: a preferences folder, else an installation folder) and which executables it holds
 // (bits 0–2).
 #include "fuzz_input.hpp"
+#include "no_events.hpp"
 #include "platform/utf8.hpp"
 #include "shell/core/json_read.hpp"
 #include "shell/core/runtime.hpp"
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 3> executables = {
     "Zantrel.exe", "Zantrel Crewfarm Server.exe", "Zantrel Crewfarm Client.exe"};
 constexpr std::size_t max_folders = 12;
-
-class NoEvents final : public shell::EventSink {
-  public:
-    void deliver(std::string_view, std::string_view) noexcept override {}
-};
 
 fs::path root;
 
@@ -63,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static shell::Runtime runtime(1);
-    static const auto events = std::make_shared<NoEvents>();
+    static const auto events = std::make_shared<fuzz::NoEvents>();
     const fs::path program_files = root / "Program Files";
     const fs::path prefs_root = root / "AppData" / "Velmora";
     fs::remove_all(program_files);

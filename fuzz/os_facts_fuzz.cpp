@@ -3,6 +3,7 @@
 // each fact's command answers once with a JSON string, invalid UTF-8 replaced by U+FFFD.
 // Input: the os-release text and, after a NUL, the processor architecture.
 #include "fuzz_input.hpp"
+#include "no_events.hpp"
 #include "platform/utf8.hpp"
 #include "shell/core/grants.hpp"
 #include "shell/core/json_read.hpp"
@@ -16,11 +17,6 @@
 namespace {
 
 using namespace caseloom;
-
-class NoEvents final : public shell::EventSink {
-  public:
-    void deliver(std::string_view, std::string_view) noexcept override {}
-};
 
 // The JSON object in the page script, between the freeze call's parentheses.
 nlohmann::json script_facts(std::string_view script) {
@@ -41,7 +37,7 @@ nlohmann::json script_facts(std::string_view script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static shell::Runtime runtime(1);
-    static const auto events = std::make_shared<NoEvents>();
+    static const auto events = std::make_shared<fuzz::NoEvents>();
     static const shell::Grants grants;
     const auto [os_release, arch] = fuzz::split_once(fuzz::as_text(data, size), '\0');
 

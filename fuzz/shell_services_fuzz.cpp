@@ -5,6 +5,7 @@
 // command ("path|join") and, after a line break, its arguments (bytes when not JSON). Tasks are
 // never run: nothing is opened, started or ended.
 #include "fuzz_input.hpp"
+#include "no_events.hpp"
 #include "platform/utf8.hpp"
 #include "shell/core/call_args.hpp"
 #include "shell/core/json_read.hpp"
@@ -22,11 +23,6 @@
 namespace {
 
 using namespace caseloom;
-
-class NoEvents final : public shell::EventSink {
-  public:
-    void deliver(std::string_view, std::string_view) noexcept override {}
-};
 
 bool is_json_text(std::string_view text) {
     return platform::is_valid_utf8(text) && shell::json::read(text).has_value();
@@ -53,7 +49,7 @@ std::optional<nlohmann::json> member(const shell::Payload& payload, const char* 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const shell::AppContext context = context::build_app_context();
     static const auto plugins = program_plugins();
-    static const auto events = std::make_shared<NoEvents>();
+    static const auto events = std::make_shared<fuzz::NoEvents>();
 
     const auto [command, args_text] = fuzz::split_once(fuzz::as_text(data, size), '\n');
     shell::Payload payload = shell::Bytes(args_text.begin(), args_text.end());

@@ -4,6 +4,7 @@
 // value's bytes exactly.
 #include "fuzz_input.hpp"
 #include "platform/utf8.hpp"
+#include "shell/core/ascii.hpp"
 #include "src/commands/user_paths.hpp"
 
 #include <cstdlib>
@@ -14,13 +15,6 @@
 namespace {
 
 using namespace caseloom;
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The bytes that the display form's escapes stand for, or nothing when an escape is malformed.
 std::optional<std::string> read_back(std::string_view shown) {
@@ -44,9 +38,9 @@ std::optional<std::string> read_back(std::string_view shown) {
         if (digits == 0 || at + digits >= shown.size()) return std::nullopt;
         unsigned value = 0;
         for (std::size_t i = 1; i <= digits; ++i) {
-            const int digit = hex_digit(shown[at + i]);
-            if (digit < 0) return std::nullopt;
-            value = value * 16 + static_cast<unsigned>(digit);
+            const auto digit = shell::ascii::hex_value(shown[at + i]);
+            if (!digit) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(*digit);
         }
         at += digits;
         if (kind == 'x') {
