@@ -1,25 +1,17 @@
 // The arguments of collect_data_and_launch_app decoded from any JSON text: a value or an
 // argument error, and a rejection when the call goes unanswered.
 #include "fuzz_input.hpp"
+#include "no_events.hpp"
 #include "shell/core/call.hpp"
 #include "shell/core/json_read.hpp"
 #include "shell/core/origin.hpp"
 #include "shell/core/runtime.hpp"
 #include "src/commands/command_args.hpp"
 
-namespace {
-
-class NoEvents final : public caseloom::shell::EventSink {
-  public:
-    void deliver(std::string_view, std::string_view) noexcept override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace caseloom;
     static shell::Runtime runtime(1);
-    static const auto events = std::make_shared<NoEvents>();
+    static const auto events = std::make_shared<fuzz::NoEvents>();
     const auto value = shell::json::read(fuzz::as_text(data, size));
     if (!value) return 0;
     shell::Call call("collect_data_and_launch_app", *value,

@@ -17,12 +17,16 @@ export UBSAN_OPTIONS=print_stacktrace=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The targets that read JSON text get the JSON dictionary.
+json_targets=" bridge_message command_args records shell_services "
+
 run_target() {
-    local name=$1 seconds=$2 work=$3
+    local name=$1 seconds=$2 work=$3 dict=()
+    [[ $json_targets == *" $name "* ]] && dict=(-dict=fuzz/json.dict)
     mkdir -p "$work/$name/corpus"
     cp fuzz/corpus/"$name"/* "$work/$name/corpus/"
     if build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/$name/" "$work/$name/corpus" \
+        "${dict[@]}" -print_final_stats=1 -artifact_prefix="$work/$name/" "$work/$name/corpus" \
         >"$work/$name/log" 2>&1; then
         echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" |
             grep -o '[0-9]*$') runs, no crash"
@@ -37,5 +41,6 @@ run_target() {
     fi
 }
 export -f run_target
+export json_targets
 
 ls fuzz/corpus | xargs -P "$(nproc)" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$work"

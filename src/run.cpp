@@ -35,13 +35,17 @@ void run() {
 
 void run_with(shell::CommandHandler handler,
               std::move_only_function<shell::AppContext()> context_body) {
-    shell::app::AppBuilder builder;
-    for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
-    builder.command_handler(std::move(handler));
+    // A plug-in built from the system's facts, or the shell as it builds the application, may
+    // throw: that ends the program as any fatal error on the main thread does, with code 101.
+    shell::run_guarded_on_main([&] {
+        shell::app::AppBuilder builder;
+        for (auto& plugin : program_plugins()) builder.plugin(std::move(plugin));
+        builder.command_handler(std::move(handler));
 
-    auto context = build_context(std::move(context_body));
-    if (auto ran = std::move(builder).run(std::move(context)); !ran)
-        shell::end_with_main_fatal_error("error while running the application: " + ran.error());
+        auto context = build_context(std::move(context_body));
+        if (auto ran = std::move(builder).run(std::move(context)); !ran)
+            shell::end_with_main_fatal_error("error while running the application: " + ran.error());
+    });
 }
 
 }  // namespace caseloom

@@ -1,7 +1,5 @@
 #include "shell/core/call_args.hpp"
 
-#include <limits>
-
 namespace caseloom::shell {
 
 std::string CallArgs::error(std::string_view key, std::string_view reason) const {
@@ -76,22 +74,18 @@ result<std::vector<std::string>> CallArgs::strings(std::string_view key) const {
 result<std::uint32_t> CallArgs::u32(std::string_view key) const {
     auto member = required(key);
     if (!member) return std::unexpected(member.error());
-    const auto& value = **member;
-    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-        value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-        return std::unexpected(error(key, "expected an unsigned 32-bit number"));
-    return (*member)->get<std::uint32_t>();
+    const auto number = integer_within<std::uint32_t>(**member);
+    if (!number) return std::unexpected(error(key, "expected an unsigned 32-bit number"));
+    return *number;
 }
 
 result<std::int32_t> CallArgs::optional_i32(std::string_view key, std::int32_t fallback) const {
     const auto* member = optional(key);
     if (!member) return fallback;
     if (!member->is_number_integer()) return std::unexpected(error(key, "expected a whole number"));
-    const auto value = member->get<std::int64_t>();
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        return std::unexpected(error(key, "expected a 32-bit number"));
-    return static_cast<std::int32_t>(value);
+    const auto number = integer_within<std::int32_t>(*member);
+    if (!number) return std::unexpected(error(key, "expected a 32-bit number"));
+    return *number;
 }
 
 }  // namespace caseloom::shell

@@ -4,13 +4,29 @@
 #include "platform/result.hpp"
 #include "shell/core/call.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace caseloom::shell {
+
+// An integer argument read by its JSON kind, signed or unsigned, so that no value wraps: the
+// number when `value` is a whole number within T's range, else nothing.
+template <std::integral T>
+std::optional<T> integer_within(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (std::in_range<T>(number)) return static_cast<T>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (std::in_range<T>(number)) return static_cast<T>(number);
+    }
+    return std::nullopt;
+}
 
 // How the reason for a member that is not there reads: briefly ("missing required key", "the
 // call carried raw bytes"), or naming the command and the key as the program's commands do

@@ -6,10 +6,22 @@
 
 namespace caseloom::shell::json {
 
-void append_string(std::string& out, std::string_view text) {
+namespace {
+
+// Writes `text` as a JSON string; with `all_controls`, U+007F and U+0080–U+009F (C2 80–C2 9F, a
+// well-formed sequence wherever it stands) are escaped as \u00xx as well. A template argument, so
+// that the answers' writer tests nothing more per byte than before.
+template <bool all_controls>
+void append_quoted(std::string& out, std::string_view text) {
+    const auto escape = [&out](unsigned byte) {
+        out.append("\\u00");
+        out.push_back(ascii::lower_hex_digits[byte >> 4]);
+        out.push_back(ascii::lower_hex_digits[byte & 0xF]);
+    };
     out.reserve(out.size() + text.size() + 2);
     out.push_back('"');
-    for (const char ch : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         const auto byte = static_cast<unsigned char>(ch);
         switch (byte) {
             case '"':
@@ -34,10 +46,12 @@ void append_string(std::string& out, std::string_view text) {
                 out.append("\\r");
                 break;
             default:
-                if (byte < 0x20) {
-                    out.append("\\u00");
-                    out.push_back(ascii::lower_hex_digits[byte >> 4]);
-                    out.push_back(ascii::lower_hex_digits[byte & 0xF]);
+                if (byte < 0x20 || (all_controls && byte == 0x7F)) {
+                    escape(byte);
+                } else if (all_controls && byte == 0xC2 && at + 1 < text.size() &&
+                           static_cast<unsigned char>(text[at + 1]) <= 0x9F &&
+                           static_cast<unsigned char>(text[at + 1]) >= 0x80) {
+                    escape(static_cast<unsigned char>(text[++at]));
                 } else {
                     out.push_back(ch);
                 }
@@ -46,9 +60,21 @@ void append_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+}  // namespace
+
+void append_string(std::string& out, std::string_view text) {
+    append_quoted<false>(out, text);
+}
+
 std::string quote(std::string_view text) {
     std::string out;
     append_string(out, text);
+    return out;
+}
+
+std::string quote_escaping_controls(std::string_view text) {
+    std::string out;
+    append_quoted<true>(out, text);
     return out;
 }
 

@@ -14,6 +14,11 @@ void append_string(std::string& out, std::string_view text);
 // `text` written as a JSON string.
 std::string quote(std::string_view text);
 
+// `text` between double quotation marks for a message that names it: escaped as `append_string`
+// does, and every other control character too (U+007F–U+009F as \u00xx), so that none reaches
+// the reader raw.
+std::string quote_escaping_controls(std::string_view text);
+
 // `value` as compact JSON text, invalid UTF-8 in its strings replaced by U+FFFD (what
 // nlohmann's dump(-1, ' ', false, replace) writes), walked without recursion so that no depth
 // of nesting can exhaust a stack.

@@ -76,7 +76,7 @@ void report_fatal(std::string_view thread_name, std::string_view message) {
 
 void end_with_main_fatal_error(std::string_view message) {
     report_fatal("main", message);
-    platform::end_process(101);
+    platform::end_process(main_fatal_exit_code);
 }
 
 }  // namespace caseloom::shell

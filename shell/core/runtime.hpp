@@ -1,5 +1,6 @@
 #pragma once
 // The shell's async runtime: a multi-threaded task pool with timers (asio).
+#include "platform/process.hpp"
 #include "platform/result.hpp"
 
 #include <asio/executor_work_guard.hpp>
@@ -9,8 +10,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace caseloom::shell {
@@ -72,8 +75,27 @@ bool run_guarded(std::string_view thread_name, Body& body) noexcept {
     return false;
 }
 
+// How the process ends after a fatal error on the main thread.
+inline constexpr int main_fatal_exit_code = 101;
+
 // A fatal error on the main thread: its report names the thread "main" and the process ends at
 // once with exit code 101.
 [[noreturn]] void end_with_main_fatal_error(std::string_view message);
+
+// Runs `body` on the main thread and answers what it answers; an exception that escapes it is
+// such a fatal error, with the exception's text: start-up and the command handler end there,
+// never in std::terminate.
+template <class Body>
+std::invoke_result_t<Body&> run_guarded_on_main(Body&& body) {
+    using Value = std::invoke_result_t<Body&>;
+    if constexpr (std::is_void_v<Value>) {
+        if (!run_guarded("main", body)) platform::end_process(main_fatal_exit_code);
+    } else {
+        std::optional<Value> value;
+        auto keep = [&] { value.emplace(body()); };
+        if (!run_guarded("main", keep)) platform::end_process(main_fatal_exit_code);
+        return std::move(*value);
+    }
+}
 
 }  // namespace caseloom::shell

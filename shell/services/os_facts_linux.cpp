@@ -1,5 +1,6 @@
 // The operating system's facts on Linux: uname, /etc/os-release, GLib's locale names.
 #include "shell/services/os_facts.hpp"
+#include "shell/services/os_release.hpp"
 
 #include <glib.h>
 #include <sys/utsname.h>
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <climits>
 #include <fstream>
+#include <iterator>
 
 namespace caseloom::shell::services {
 namespace {
@@ -20,16 +22,8 @@ std::string lower(std::string text) {
 
 // VERSION_ID of /etc/os-release, unquoted, or nothing.
 std::optional<std::string> distribution_version() {
-    std::ifstream file("/etc/os-release");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.starts_with("VERSION_ID=")) continue;
-        auto value = line.substr(11);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
-            value = value.substr(1, value.size() - 2);
-        if (!value.empty()) return value;
-    }
-    return std::nullopt;
+    std::ifstream file("/etc/os-release", std::ios::binary);
+    return os_release_version(std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ JsonResult resolve_directory(const Call& call, const AppIdentity& app) {
     if (!code) return std::unexpected(code.error());
     if (!(*code)->is_number_integer())
         return std::unexpected(args.error("directory", "expected a folder code"));
-    auto dir = base_directory((*code)->get<std::int64_t>(), app);
+    // Beyond the signed 64-bit range no number is a folder code; it is named as it was given.
+    const auto number = integer_within<std::int64_t>(**code);
+    if (!number) return std::unexpected("unknown folder code " + (*code)->dump());
+    auto dir = base_directory(*number, app);
     if (!dir) return std::unexpected(dir.error());
     auto sub = args.optional_string("path");
     if (!sub) return std::unexpected(sub.error());

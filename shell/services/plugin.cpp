@@ -1,5 +1,6 @@
 #include "shell/services/plugin.hpp"
 
+#include "shell/core/json_text.hpp"
 #include "shell/services/fs_plugin.hpp"
 #include "shell/services/os_plugin.hpp"
 #include "shell/services/page_scripts.hpp"
@@ -12,7 +13,8 @@ namespace {
 std::string with_facts(std::string_view script, const OsFacts& facts) {
     std::string text(script);
     constexpr std::string_view placeholder = "__CASELOOM_OS_FACTS__";
-    text.replace(text.find(placeholder), placeholder.size(), os_facts_json(facts).dump());
+    // The facts come from the system's files, which need not be valid UTF-8.
+    text.replace(text.find(placeholder), placeholder.size(), json::write(os_facts_json(facts)));
     return text;
 }
 
@@ -33,7 +35,10 @@ Plugin process_plugin() {
 }
 
 Plugin os_plugin() {
-    auto facts = read_os_facts();
+    return os_plugin(read_os_facts());
+}
+
+Plugin os_plugin(OsFacts facts) {
     auto script = with_facts(scripts::os_js, facts);
     return {"os", std::move(script),
             [facts = std::move(facts)](const PluginSetup&) -> result<CommandServer> {

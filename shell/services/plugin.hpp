@@ -4,6 +4,7 @@
 // command server when the application is built.
 #include "platform/result.hpp"
 #include "shell/core/grants.hpp"
+#include "shell/services/os_facts.hpp"
 #include "shell/services/service_host.hpp"
 
 #include <expected>
@@ -32,5 +33,7 @@ Plugin dialog_plugin();
 Plugin fs_plugin();
 Plugin process_plugin();
 Plugin os_plugin();
+// The os plug-in with the facts given: its page script and its commands.
+Plugin os_plugin(OsFacts facts);
 
 }  // namespace caseloom::shell::services

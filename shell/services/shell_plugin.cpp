@@ -40,7 +40,13 @@ result<ExecuteArgs> execute_args(const Call& call) {
     if (const auto* options = args.optional("options")) {
         if (!options->is_object())
             return std::unexpected(args.error("options", "expected an object"));
-        out.sidecar = options->value("sidecar", false);
+        // Absent or null: not a sidecar, as for every optional argument.
+        if (const auto sidecar = options->find("sidecar");
+            sidecar != options->end() && !sidecar->is_null()) {
+            if (!sidecar->is_boolean())
+                return std::unexpected(args.error("options", "expected `sidecar` to be a boolean"));
+            out.sidecar = sidecar->get<bool>();
+        }
         if (const auto cwd = options->find("cwd"); cwd != options->end() && cwd->is_string())
             out.cwd = cwd->get<std::string>();
     }

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 
 namespace caseloom {
 namespace {
@@ -140,13 +139,7 @@ bool dispatch(shell::Call& call) {
 
 bool dispatch_command(shell::Call& call) {
     // It runs on the main thread, where a failure that escapes is fatal to the program.
-    try {
-        return dispatch(call);
-    } catch (const std::exception& error) {
-        shell::end_with_main_fatal_error(error.what());
-    } catch (...) {
-        shell::end_with_main_fatal_error("unknown error");
-    }
+    return shell::run_guarded_on_main([&call] { return dispatch(call); });
 }
 
 }  // namespace caseloom

@@ -192,7 +192,8 @@ std::string json_kind_text(const nlohmann::json& value) {
         case nlohmann::json::value_t::number_float:
             return "floating point `" + value.dump() + "`";
         case nlohmann::json::value_t::string:
-            return "string " + shell::json::quote(value.get_ref<const std::string&>());
+            return "string " +
+                   shell::json::quote_escaping_controls(value.get_ref<const std::string&>());
         case nlohmann::json::value_t::array:
             return "sequence";
         case nlohmann::json::value_t::object:

@@ -9,7 +9,8 @@ namespace caseloom {
 namespace {
 
 // A value that is not valid text, shown between double quotation marks: the valid characters
-// escaped as in the program's JSON strings, every other byte as \xHH.
+// escaped as in the program's JSON strings, DEL and the C1 controls as \u00xx too, every other
+// byte as \xHH.
 std::string quoted_for_display(std::string_view bytes) {
     std::string out = "\"";
     while (!bytes.empty()) {
@@ -20,7 +21,7 @@ std::string quoted_for_display(std::string_view bytes) {
             run += decoded.length;
         }
         if (run > 0) {
-            const std::string quoted = shell::json::quote(bytes.substr(0, run));
+            const std::string quoted = shell::json::quote_escaping_controls(bytes.substr(0, run));
             out.append(quoted, 1, quoted.size() - 2);
             bytes.remove_prefix(run);
             continue;

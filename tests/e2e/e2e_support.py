@@ -151,10 +151,11 @@ def find_words(lines, phrase):
 class Running:
     """The program started in the sandbox, with its output collected in files."""
 
-    def __init__(self, program, env, cwd):
+    def __init__(self, program, env, cwd, wrapper=()):
+        """WRAPPER: a command that ends by running its arguments, put before PROGRAM."""
         self.out = tempfile.TemporaryFile("w+")
         self.err = tempfile.TemporaryFile("w+")
-        self.process = subprocess.Popen([program], env=env, cwd=cwd, stdout=self.out,
+        self.process = subprocess.Popen([*wrapper, program], env=env, cwd=cwd, stdout=self.out,
                                         stderr=self.err)
 
     def stdout(self):

@@ -130,6 +130,24 @@ class WindowTest(unittest.TestCase):
         wait_for(lambda: os.path.exists(os.path.join(self.root, "msinfo32-outlived")), 10,
                  "the System Information tool to outlive the program")
 
+    @unittest.skipUnless(os.geteuid() == 0, "binding over /etc/os-release takes root")
+    def test_system_facts_that_are_not_text_reach_the_page_replaced(self):
+        """An /etc/os-release whose version is not valid UTF-8, bound over the system's in a
+        mount namespace of the program's own: the program starts, and the page's facts hold
+        U+FFFD in its place."""
+        os_release = os.path.join(self.root, "os-release")
+        with open(os_release, "wb") as out:
+            out.write(b'NAME="Test"\nVERSION_ID="12\xff"\n')
+        self.running = Running(E2E_PROGRAM, self.env, self.root, wrapper=[
+            "unshare", "-m", "sh", "-c", 'mount --bind "$0" /etc/os-release && exec "$@"',
+            os_release])
+        window = wait_for(visible_window, 30, "the window")
+        line = wait_for(lambda: next((l for l in self.running.stdout().splitlines()
+                                      if l.startswith("report ")), None), 30, "the page's report")
+        self.assertEqual(json.loads(line.removeprefix("report "))["os"]["version"], "12\ufffd")
+        code, _ = self.running.close_and_wait(window)
+        self.assertEqual(code, 0, self.running.stderr())
+
     def test_without_a_display_start_up_fails_with_101(self):
         env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         done = subprocess.run([PROGRAM], env=env, cwd=self.root, capture_output=True, text=True,

@@ -3,6 +3,7 @@
 import json
 import os
 import subprocess
+import tempfile
 import unittest
 
 INVOKE = os.environ["CASELOOM_INVOKE"]
@@ -10,6 +11,17 @@ INVOKE = os.environ["CASELOOM_INVOKE"]
 
 def invoke(*args):
     return subprocess.run([INVOKE, *args], capture_output=True, text=True, timeout=120)
+
+
+def invoke_with_os_release(content, *args):
+    """The harness with a file holding CONTENT bound over /etc/os-release, in a mount namespace
+    of its own."""
+    with tempfile.NamedTemporaryFile() as os_release:
+        os_release.write(content)
+        os_release.flush()
+        return subprocess.run(
+            ["unshare", "-m", "sh", "-c", 'mount --bind "$0" /etc/os-release && exec "$@"',
+             os_release.name, INVOKE, *args], capture_output=True, timeout=120)
 
 
 def nested(depth):
@@ -69,6 +81,17 @@ class Hardening(unittest.TestCase):
             text = json.dumps("Not allowed to open url " + url, ensure_ascii=False)
             self.assertEqual(run.stdout, "reject " + text + "\n", repr(url))
             self.assertEqual(run.returncode, 1)
+
+    @unittest.skipUnless(os.geteuid() == 0, "binding over /etc/os-release takes root")
+    def test_system_facts_that_are_not_text_are_answered_replaced(self):
+        # The facts are read as the shell is built, before any call: every command works.
+        for args in [("plugin:os|version",), ("get_home_dir_path",)]:
+            run = invoke_with_os_release(b'NAME="Test"\nVERSION_ID="12\xff"\n', *args)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.stderr, b"")
+        self.assertEqual(invoke_with_os_release(b'VERSION_ID="12\xff"\n',
+                                                "plugin:os|version").stdout,
+                         'resolve "12\ufffd"\n'.encode())
 
 
 if __name__ == "__main__":

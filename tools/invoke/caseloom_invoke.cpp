@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
     }
 
     caseloom::invoke::InvokeOutput output;
-    auto harness = caseloom::invoke::HarnessShell::create(output);
+    // As in the program, anything thrown while the shell is built is a fatal start-up error.
+    auto harness = caseloom::shell::run_guarded_on_main(
+        [&] { return caseloom::invoke::HarnessShell::create(output); });
     if (!harness) {
         std::fprintf(stderr, "caseloom-invoke: %s\n", harness.error().c_str());
         return 2;

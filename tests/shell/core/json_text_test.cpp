@@ -24,6 +24,31 @@ TEST(JsonWrite, WritesWhatDumpWrites) {
     }
 }
 
+// A JSON string leaves DEL and the C1 controls as they are; a quoted text for a message escapes
+// every control character in the same \u00xx form, and nothing else beyond the JSON escapes.
+TEST(JsonQuote, EscapesControlsOnlyWhereAsked) {
+    const struct {
+        std::string_view text;
+        std::string_view json;
+        std::string_view for_message;
+    } cases[] = {
+        {"plain \xc3\xa4 \xe2\x82\xac", "\"plain \xc3\xa4 \xe2\x82\xac\"",
+         "\"plain \xc3\xa4 \xe2\x82\xac\""},
+        {"q\"b\\\b\t\n\f\r", R"("q\"b\\\b\t\n\f\r")", R"("q\"b\\\b\t\n\f\r")"},
+        {std::string_view("\x00\x1f", 2), R"("\u0000\u001f")", R"("\u0000\u001f")"},
+        {"\x7f", "\"\x7f\"", R"("\u007f")"},
+        {"\xc2\x80\xc2\x85\xc2\x9f", "\"\xc2\x80\xc2\x85\xc2\x9f\"", R"("\u0080\u0085\u009f")"},
+        // U+00A0 and U+0100 are no controls; neither is a C2 that ends the text or a lone 85.
+        {"\xc2\xa0\xc4\x80", "\"\xc2\xa0\xc4\x80\"", "\"\xc2\xa0\xc4\x80\""},
+        {"a\xc2", "\"a\xc2\"", "\"a\xc2\""},
+        {"\x85", "\"\x85\"", "\"\x85\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::json::quote(c.text), c.json) << c.json;
+        EXPECT_EQ(shell::json::quote_escaping_controls(c.text), c.for_message) << c.json;
+    }
+}
+
 TEST(JsonWrite, WritesDeepValuesWithoutRecursion) {
     // Far deeper than a recursive writer's stack allows.
     constexpr std::size_t depth = 200000;

@@ -36,5 +36,26 @@ TEST_F(ShellServicesTest, ListenEmitUnlisten) {
               R"(reject "invalid args `target` for command `emit_to`: missing required key")");
 }
 
+// A handler is an unsigned 32-bit number by its JSON kind; nothing wider or negative wraps into
+// that range.
+TEST_F(ShellServicesTest, ListenTakesOnlyUnsigned32BitHandlers) {
+    for (const char* handler : {"4294967295", "0"}) {
+        EXPECT_TRUE(
+            call("plugin:event|listen",
+                 nlohmann::json::parse(std::string(R"({"event":"e","handler":)") + handler + "}"))
+                .starts_with("resolve "))
+            << handler;
+    }
+    for (const char* handler :
+         {"4294967296", "18446744073709551615", "18446744069414584321", "-1", "1.5", "\"1\""}) {
+        EXPECT_EQ(
+            call("plugin:event|listen",
+                 nlohmann::json::parse(std::string(R"({"event":"e","handler":)") + handler + "}")),
+            "reject \"invalid args `handler` for command `listen`: expected an unsigned "
+            "32-bit number\"")
+            << handler;
+    }
+}
+
 }  // namespace
 }  // namespace caseloom::shell::services

@@ -17,6 +17,17 @@ TEST_F(ShellServicesTest, DesktopFolderFromUserDirs) {
               R"(reject "unknown folder code 99")");
 }
 
+// A code is read by its JSON kind: a number beyond the signed 64-bit range is named as given,
+// not as the negative number it would wrap to.
+TEST_F(ShellServicesTest, FolderCodesAreNeverWrapped) {
+    for (const char* code :
+         {"18446744073709551615", "9223372036854775808", "-1", "-9223372036854775808"}) {
+        EXPECT_EQ(call("plugin:path|resolve_directory",
+                       nlohmann::json::parse(std::string(R"({"directory":)") + code + "}")),
+                  std::string(R"(reject "unknown folder code )") + code + "\"");
+    }
+}
+
 TEST_F(ShellServicesTest, PathTexts) {
     EXPECT_EQ(call("plugin:path|join", {{"paths", {"/a/b", "../c", "d/"}}}), R"(resolve "/a/c/d")");
     EXPECT_EQ(call("plugin:path|basename", {{"path", "/a/report.txt"}, {"ext", ".txt"}}),

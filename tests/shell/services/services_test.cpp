@@ -21,5 +21,24 @@ TEST_F(ShellServicesTest, AppAndOsFacts) {
     EXPECT_NE(script.find("\"exe_extension\":\"\""), std::string::npos);
 }
 
+// Facts that are not valid UTF-8 (a distribution's version from /etc/os-release) reach the page
+// and the answers with U+FFFD in their place; building the plug-in does not throw.
+TEST(OsPlugin, FactsThatAreNotTextAreWrittenWithReplacement) {
+    OsFacts facts = read_os_facts();
+    facts.version = "12\xff";
+    const Plugin plugin = os_plugin(facts);
+    EXPECT_NE(plugin.page_script.find("\"version\":\"12\xef\xbf\xbd\""), std::string::npos)
+        << plugin.page_script;
+
+    ServiceHost host;
+    const Grants grants;
+    const auto server = plugin.setup({host, grants, nullptr}).value();
+    testing::TestCall test;
+    Runtime runtime{1};
+    auto call = test.make("plugin:os|version", nlohmann::json::object(), runtime);
+    EXPECT_TRUE(server("version", call));
+    EXPECT_EQ(test.answer()->json_text, "\"12\xef\xbf\xbd\"");
+}
+
 }  // namespace
 }  // namespace caseloom::shell::services

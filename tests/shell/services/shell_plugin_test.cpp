@@ -27,6 +27,19 @@ TEST_F(ShellServicesTest, ShellOpenFollowsItsPatternAndExecuteItsScope) {
         R"(reject "The scoped command was called with the improper sidecar flag set")");
 }
 
+// A sidecar flag that is no boolean is an argument error, not a failure that ends the program.
+TEST_F(ShellServicesTest, ShellExecuteRefusesASidecarFlagThatIsNoBoolean) {
+    for (const auto& sidecar : {nlohmann::json("yes"), nlohmann::json(1), nlohmann::json::array()})
+        EXPECT_EQ(call("plugin:shell|execute",
+                       {{"program", "exec-echo"}, {"options", {{"sidecar", sidecar}}}}),
+                  "reject \"invalid args `options` for command `execute`: expected `sidecar` to "
+                  "be a boolean\"")
+            << sidecar;
+    EXPECT_EQ(call("plugin:shell|execute",
+                   {{"program", "exec-echo"}, {"options", {{"sidecar", nullptr}}}}),
+              R"(resolve {"code":0,"signal":null,"stderr":"","stdout":"\n"})");
+}
+
 // Both streams read together to their ends (each far beyond a pipe's buffer), NUL bytes kept,
 // the exit code or signal reported, and output past the bound refused with the program killed.
 TEST(RunProgram, CapturesBothStreamsWholeAndBoundsWhatItKeeps) {

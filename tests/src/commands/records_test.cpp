@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid type: boolean `true`, expected string or map"},
         ReadCase{"string_value", R"("x\"y")",
                  "invalid type: string \"x\\\"y\", expected struct ZtlInstallation"},
+        // Every control character is escaped in the kind text, DEL and the C1 controls too.
+        ReadCase{"string_with_controls", R"("a\u0001\u007f\u0085\u009f\u00a0b")",
+                 "invalid type: string \"a\\u0001\\u007f\\u0085\\u009f\xc2\xa0"
+                 "b\", expected struct ZtlInstallation"},
         ReadCase{"null_value", "null", "invalid type: null, expected struct ZtlInstallation"},
         ReadCase{"float_value", "1.5",
                  "invalid type: floating point `1.5`, expected struct ZtlInstallation"},

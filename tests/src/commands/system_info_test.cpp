@@ -70,6 +70,13 @@ TEST(UserPaths, UserNameTellsMissingFromNotText) {
         {{"not text, with escapes", "a\"b\\\tc\xc3\xa9\xc3"},
          std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
                          "\"a\\\"b\\\\\\tc\xc3\xa9\\xC3\"")},
+        // DEL and the C1 controls (U+0085, U+009F) are control characters too; U+00A0 is not.
+        {{"not text, with controls of every range", "\x01\x1f\x7f\xc2\x85\xc2\x9f\xc2\xa0\xff"},
+         std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
+                         "\"\\u0001\\u001f\\u007f\\u0085\\u009f\xc2\xa0\\xFF\"")},
+        {{"not text, a lead byte C2 before an invalid byte", "\xc2\xff"},
+         std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
+                         "\"\\xC2\\xFF\"")},
     };
     for (const auto& c : cases) {
         if (c.env.value)
