@@ -8,6 +8,7 @@
 # Idempotent: when everything is present it only checks and returns.
 #
 #   install-deps.sh [GROUP...]
+#   install-deps.sh --list GROUP...    prints the groups' packages instead, one a line
 set -euo pipefail
 
 declare -A groups=(
@@ -23,6 +24,8 @@ declare -A groups=(
   [art]="chromium python3-pil imagemagick nodejs"
 )
 
+list=""
+[ "${1:-}" != --list ] || { list=1; shift; }
 [ $# -gt 0 ] || set -- run tests sanitize windows
 packages=()
 for group in "$@"; do
@@ -30,6 +33,7 @@ for group in "$@"; do
   read -ra listed <<<"${groups[$group]}"
   packages+=("${listed[@]}")
 done
+[ -z "$list" ] || { printf '%s\n' "${packages[@]}" | sort -u; exit 0; }
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
