@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Prints this machine's apt entries for one Debian suite and its siblings (CODENAME,
 # CODENAME-updates, CODENAME-security, ...) as one-line sources of type TYPE, read from both the
-# one-line and the deb822 forms; entries of other suites (third-party archives) are left out.
-# So scripts can reach the machine's own mirrors without naming one.
+# one-line and the deb822 forms in the places apt reads (so APT_CONFIG moves them too); entries
+# of other suites (third-party archives) are left out. So scripts can reach the machine's own
+# mirrors without naming one.
 #
 #   debian-sources.sh TYPE CODENAME    (TYPE: deb or deb-src)
 set -euo pipefail
 type=${1:?usage: debian-sources.sh deb|deb-src CODENAME}
 codename=${2:?usage: debian-sources.sh deb|deb-src CODENAME}
+eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
 
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+for f in "$list" "$parts"*.list; do
   [[ -f $f ]] || continue
   awk -v c="$codename" -v t="$type" '
     $1 == "deb" {
@@ -18,7 +20,7 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
       if ($(i + 1) ~ "^" c "(-|$)") { $1 = t; print }
     }' "$f"
 done
-for f in /etc/apt/sources.list.d/*.sources; do
+for f in "$parts"*.sources; do
   [[ -f $f ]] || continue
   awk -v c="$codename" -v t="$type" '
     function flush(   i, n, s, u, sn, un) {
