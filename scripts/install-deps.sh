@@ -30,7 +30,7 @@ list=""
 packages=()
 for group in "$@"; do
   [ -n "${groups[$group]:-}" ] || { echo "install-deps.sh: no group \"$group\" (${!groups[*]})" >&2; exit 2; }
-  read -ra listed <<<"${groups[$group]}"
+  read -ra listed -d '' <<<"${groups[$group]}" || true  # all lines (read stops at the end)
   packages+=("${listed[@]}")
 done
 [ -z "$list" ] || { printf '%s\n' "${packages[@]}" | sort -u; exit 0; }
