@@ -27,13 +27,14 @@ declare -A groups=(
 list=""
 [ "${1:-}" != --list ] || { list=1; shift; }
 [ $# -gt 0 ] || set -- run tests sanitize windows
-packages=()
+wanted=()
 for group in "$@"; do
   [ -n "${groups[$group]:-}" ] || { echo "install-deps.sh: no group \"$group\" (${!groups[*]})" >&2; exit 2; }
   read -ra listed -d '' <<<"${groups[$group]}" || true  # all lines (read stops at the end)
-  packages+=("${listed[@]}")
+  wanted+=("${listed[@]}")
 done
-[ -z "$list" ] || { printf '%s\n' "${packages[@]}" | sort -u; exit 0; }
+mapfile -t packages < <(printf '%s\n' "${wanted[@]}" | sort -u)
+[ -z "$list" ] || { printf '%s\n' "${packages[@]}"; exit 0; }
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -47,7 +48,7 @@ install() {
 mapfile -t installed < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
   sed -n 's/^installed //p')
 missing=()
-for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
+for p in "${packages[@]}"; do
   [[ " ${installed[*]} " == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
