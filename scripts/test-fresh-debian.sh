@@ -45,7 +45,7 @@ if [ "${1:-}" = --inside ]; then
   shot=$root/tmp/caseloom-demo/screenshot.png
   cp "$shot" "$root.screenshot.png"
   # A window whose page did not render is one flat colour; text and emblems bring hundreds.
-  read -r size colours < <(in_root convert "${shot#"$root"}" -format '%wx%h %k' info:)
+  read -r size colours < <(in_root convert "${shot#"$root"}" -format '%wx%h %k\n' info:)
   echo "demo: screenshot $size, $colours colours (copied to $root.screenshot.png)"
   if [ "$size" != 1280x900 ] || [ "$colours" -lt 100 ]; then echo "FAIL: the screenshot shows no page" >&2; exit 1; fi
   # Packages that the demo asked for (dependencies are marked automatic) beyond its own group.
