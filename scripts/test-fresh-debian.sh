@@ -9,6 +9,7 @@
 #   test-fresh-debian.sh [ROOT [BRANCH]]    (ROOT, emptied first: /var/tmp/caseloom-debian12;
 #                                            BRANCH: the checked-out one)
 set -euo pipefail
+export LC_ALL=C  # one sort order for the package lists compared here and in the root
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if [ "${1:-}" = --inside ]; then
