@@ -86,6 +86,12 @@ debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.debootstrap.
 echo "debootstrap: $codename from $mirror in $((SECONDS - start)) s"
 echo "$sources" >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities added on this machine (a proxy's, say), so that the root reaches
+# what the machine reaches: Debian's ca-certificates takes them into the store once installed.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
 [ -f "$root/etc/hosts" ] || cp /etc/hosts "$root/etc/hosts"
 git clone --quiet --branch "$branch" "$repo" "$root/root/caseloom"
 echo "clone: $branch at $(git -C "$root/root/caseloom" rev-parse --short HEAD)"
