@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,43 +20,28 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of what `path` names; a link's own, not its target's.
+// The identity of the file that `path` leads to, links followed.
 result<FileIdentity> identity_of(const std::string& path);
 
-// An open folder. Whatever is done through it happens inside that very folder, also after its
-// path has been renamed or replaced by a link. Names inside it are single components; a link
-// found under such a name is never followed.
-class Folder {
-  public:
-    // Opens the folder at `path`; links on the way, and `path` itself, are followed.
-    static result<Folder> open(const std::string& path);
-    Folder(Folder&&) noexcept;
-    Folder& operator=(Folder&&) noexcept;
-    ~Folder();
+// Copies the file `from` (links followed) to `to` as the system's copy call does: an existing
+// file of that name is truncated and written in place, else a new file is made. Three cases
+// fail before anything is written, with the error for an invalid argument: `to` naming the
+// source itself (by the same name, a hard link, or a source that is a link to it), and a source
+// or target that is neither a regular file nor a folder (a FIFO, a device, a socket), which is
+// never waited on; a folder is refused as the system refuses it. A link at `to` is replaced as
+// itself, never written through.
+result<void> copy_file(const std::string& from, const std::string& to);
 
-    FileIdentity identity() const;
+// Removes the file `path` (a link itself, not its target).
+result<void> remove_file(const std::string& path);
 
-    // The sub-folder `name`, created when missing. An existing real folder is accepted; anything
-    // else of that name (a file, a link) fails as a file in the way does.
-    result<Folder> create_child(const std::string& name) const;
+// Removes the real folder `path` and everything in it, entering no link, with a bounded number
+// of open folders whatever the depth. A link at `path` is no folder.
+result<void> remove_dir_all(const std::string& path);
 
-    // Copies the file at `from` (links followed) to `name` in this folder, replacing the entry of
-    // that name: a link there is replaced, never written through. The copy goes to a new file
-    // that then takes the name, so a copy that fails leaves the earlier one whole. Only a
-    // regular file is copied, and only onto a regular file, a link or nothing; a copy onto the
-    // source itself fails before anything is written.
-    result<void> copy_file_in(const std::string& from, const std::string& name) const;
-
-    // Removes the file `name` (a link itself, not its target).
-    result<void> remove_file(const std::string& name) const;
-    // Removes the real folder `name` and everything in it, entering no link.
-    result<void> remove_dir_all(const std::string& name) const;
-
-  private:
-    struct Open;
-    explicit Folder(std::unique_ptr<Open> open);
-    std::unique_ptr<Open> open_;
-};
+// Succeeds unless the entry `path` (trailing separators aside) is itself a symbolic link or a
+// junction, which fails with the system's error for a link where none may be.
+result<void> expect_no_link(const std::string& path);
 
 // Creates the folder and all missing parents; an existing folder is accepted.
 result<void> create_dir_all(const std::string& path);

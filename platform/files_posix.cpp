@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
@@ -42,6 +41,10 @@ struct OpenFile {
 
 result<OpenFile> open_regular(const std::string& path) {
     if (names_no_file(path)) return failure(EINVAL);
+    // Looked at first: opening a socket fails with an error of its own.
+    struct stat kind {};
+    if (::stat(path.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode))
+        return failure(EINVAL);
     OpenFile file{Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), {}};
     if (!file.descriptor) return os_failure();
     if (::fstat(file.descriptor.get(), &file.info) != 0) return os_failure();
@@ -87,50 +90,6 @@ result<void> copy_bytes(int in, int out) {
     }
 }
 
-// A new file of a name of its own in a folder, removed again unless it was kept.
-class NewFile {
-  public:
-    static result<NewFile> create(int folder) {
-        static std::atomic<unsigned> counter{0};
-        for (;;) {
-            std::string name = ".caseloom-copy-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1));
-            const int fd = ::openat(folder, name.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) return NewFile(folder, std::move(name), fd);
-            if (errno != EEXIST) return os_failure();
-        }
-    }
-    NewFile(NewFile&& other) noexcept
-        : folder_(other.folder_),
-          name_(std::move(other.name_)),
-          descriptor_(std::move(other.descriptor_)),
-          kept_(std::exchange(other.kept_, true)) {}
-    NewFile& operator=(NewFile&&) = delete;
-    ~NewFile() {
-        if (!kept_) ::unlinkat(folder_, name_.c_str(), 0);
-    }
-
-    int get() const { return descriptor_.get(); }
-
-    // Closes the file, reporting what the close reports (a write the system could not finish),
-    // and gives it `name`, replacing what was there.
-    result<void> close_as(const std::string& name) {
-        if (::close(descriptor_.release()) != 0) return os_failure();
-        if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return os_failure();
-        kept_ = true;
-        return {};
-    }
-
-  private:
-    NewFile(int folder, std::string name, int fd)
-        : folder_(folder), name_(std::move(name)), descriptor_(fd) {}
-    int folder_;
-    std::string name_;
-    Descriptor descriptor_;
-    bool kept_ = false;
-};
-
 bool entry_is_dir(int folder, const dirent& entry) {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat info {};
@@ -142,123 +101,152 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// A name inside a folder: one component that the system reads whole.
-bool is_usable_name(const std::string& name) {
-    return !name.empty() && !names_no_file(name) && name.find('/') == std::string::npos;
-}
-
-// Opens the real folder `name` inside `folder` without following a link.
+// Opens the real folder `name` inside `folder` for listing, without following a link.
 Descriptor open_child_folder(int folder, const char* name) {
     return Descriptor(
         ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }
 
-// Removes everything inside the open folder `folder`, entering no link.
-result<void> remove_contents(Descriptor folder) {
-    const DirHandle dir(::fdopendir(folder.get()));
+// Removes every entry of the open folder `folder` that is not a real folder, and gives the
+// names of those that are.
+result<std::vector<std::string>> remove_files_in(int folder) {
+    // A stream of its own: closing it leaves `folder` open.
+    Descriptor own(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!own) return os_failure();
+    const DirHandle dir(::fdopendir(own.get()));
     if (!dir) return os_failure();
-    folder.release();  // the stream owns it now
-    const int fd = ::dirfd(dir.get());
+    own.release();
+    std::vector<std::string> folders;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) return os_failure();
-            return {};
+            return folders;
         }
         if (is_dot_entry(entry->d_name)) continue;
-        if (entry_is_dir(fd, *entry)) {
-            Descriptor child = open_child_folder(fd, entry->d_name);
-            if (!child) return os_failure();
-            if (auto removed = remove_contents(std::move(child)); !removed) return removed;
-            if (::unlinkat(fd, entry->d_name, AT_REMOVEDIR) != 0) return os_failure();
-        } else if (::unlinkat(fd, entry->d_name, 0) != 0) {
+        if (entry_is_dir(folder, *entry))
+            folders.emplace_back(entry->d_name);
+        else if (::unlinkat(folder, entry->d_name, 0) != 0)
             return os_failure();
-        }
     }
+}
+
+// `path` without separators at its end, the root excepted: so that the entry itself is
+// looked at, not what a link there leads to.
+std::string without_trailing_separators(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    return end == std::string::npos ? path.substr(0, 1) : path.substr(0, end + 1);
 }
 
 }  // namespace
 
-struct Folder::Open {
-    Descriptor descriptor;
-    FileIdentity identity;
-};
-
-Folder::Folder(std::unique_ptr<Open> open) : open_(std::move(open)) {}
-Folder::Folder(Folder&&) noexcept = default;
-Folder& Folder::operator=(Folder&&) noexcept = default;
-Folder::~Folder() = default;
-
-FileIdentity Folder::identity() const {
-    return open_->identity;
-}
-
-result<Folder> Folder::open(const std::string& path) {
-    if (names_no_file(path)) return failure(EINVAL);
-    Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    if (!descriptor) return os_failure();
-    struct stat info {};
-    if (::fstat(descriptor.get(), &info) != 0) return os_failure();
-    return Folder(std::make_unique<Open>(std::move(descriptor), identity_from(info)));
-}
-
-result<Folder> Folder::create_child(const std::string& name) const {
-    if (!is_usable_name(name)) return failure(EINVAL);
-    const int here = open_->descriptor.get();
-    if (::mkdirat(here, name.c_str(), 0777) != 0 && errno != EEXIST) return os_failure();
-    Descriptor child = open_child_folder(here, name.c_str());
-    if (!child) return failure(errno == ENOTDIR || errno == ELOOP ? EEXIST : errno);
-    struct stat info {};
-    if (::fstat(child.get(), &info) != 0) return os_failure();
-    return Folder(std::make_unique<Open>(std::move(child), identity_from(info)));
-}
-
-result<void> Folder::copy_file_in(const std::string& from, const std::string& name) const {
-    if (!is_usable_name(name)) return failure(EINVAL);
+result<void> copy_file(const std::string& from, const std::string& to) {
+    if (names_no_file(to)) return failure(EINVAL);
     auto source = open_regular(from);
     if (!source) return std::unexpected(std::move(source.error()));
-    const int here = open_->descriptor.get();
 
-    // What the name holds now decides whether it may be replaced; a link is, as itself.
+    // What the name holds decides how it is written: a link is replaced as itself, a special
+    // file is refused before an open could wait on it.
     struct stat there {};
-    if (::fstatat(here, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        // The source under this name: writing would destroy what is being copied.
-        if (identity_from(there) == identity_from(source->info)) return failure(EINVAL);
-        if (S_ISDIR(there.st_mode)) return failure(EISDIR);
-        if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) return failure(EINVAL);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (::lstat(to.c_str(), &there) == 0) {
+        if (S_ISLNK(there.st_mode)) {
+            if (::unlink(to.c_str()) != 0) return os_failure();
+            flags |= O_EXCL;
+        } else if (S_ISDIR(there.st_mode)) {
+            return failure(EISDIR);
+        } else if (!S_ISREG(there.st_mode)) {
+            return failure(EINVAL);
+        }
     } else if (errno != ENOENT) {
         return os_failure();
     }
-
-    auto copy = NewFile::create(here);
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    if (auto copied = copy_bytes(source->descriptor.get(), copy->get()); !copied) return copied;
+    const Descriptor out(::open(to.c_str(), flags, source->info.st_mode & 07777));
+    if (!out) return os_failure();
+    // Checked on the open file, before anything is written: the source itself under this name
+    // (writing would destroy what is being copied), or something else that took the name.
+    struct stat target {};
+    if (::fstat(out.get(), &target) != 0) return os_failure();
+    if (identity_from(target) == identity_from(source->info) || !S_ISREG(target.st_mode))
+        return failure(EINVAL);
+    if (::ftruncate(out.get(), 0) != 0) return os_failure();
+    if (auto copied = copy_bytes(source->descriptor.get(), out.get()); !copied) return copied;
     // Like the system's copy call: the copy gets the source's permissions.
-    if (::fchmod(copy->get(), source->info.st_mode & 07777) != 0) return os_failure();
-    return copy->close_as(name);
-}
-
-result<void> Folder::remove_file(const std::string& name) const {
-    if (!is_usable_name(name)) return failure(EINVAL);
-    if (::unlinkat(open_->descriptor.get(), name.c_str(), 0) != 0) return os_failure();
+    if (::fchmod(out.get(), source->info.st_mode & 07777) != 0) return os_failure();
     return {};
 }
 
-result<void> Folder::remove_dir_all(const std::string& name) const {
-    if (!is_usable_name(name)) return failure(EINVAL);
-    const int here = open_->descriptor.get();
-    Descriptor child = open_child_folder(here, name.c_str());
-    if (!child) return failure(errno == ELOOP ? ENOTDIR : errno);
-    if (auto emptied = remove_contents(std::move(child)); !emptied) return emptied;
-    if (::unlinkat(here, name.c_str(), AT_REMOVEDIR) != 0) return os_failure();
+result<void> remove_file(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
+    if (::unlink(path.c_str()) != 0) return os_failure();
+    return {};
+}
+
+// One folder is open at a time: a sub-folder is entered by its name without following a link,
+// and left again through its "..", which must be the very folder it was entered from.
+result<void> remove_dir_all(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
+    const std::string top = without_trailing_separators(path);
+    Descriptor current(
+        ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!current) return failure(errno == ELOOP ? ENOTDIR : errno);
+
+    // The folders entered, each with its identity and its sub-folders still to be removed.
+    struct Level {
+        FileIdentity identity;
+        std::string name;  // in the folder above
+        std::vector<std::string> folders;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&](std::string name) -> result<void> {
+        struct stat info {};
+        if (::fstat(current.get(), &info) != 0) return os_failure();
+        auto folders = remove_files_in(current.get());
+        if (!folders) return std::unexpected(std::move(folders.error()));
+        levels.push_back({identity_from(info), std::move(name), std::move(*folders)});
+        return {};
+    };
+    if (auto entered = enter({}); !entered) return entered;
+    for (;;) {
+        Level& level = levels.back();
+        if (!level.folders.empty()) {
+            std::string name = std::move(level.folders.back());
+            level.folders.pop_back();
+            Descriptor child = open_child_folder(current.get(), name.c_str());
+            if (!child) return os_failure();
+            current = std::move(child);
+            if (auto entered = enter(std::move(name)); !entered) return entered;
+            continue;
+        }
+        if (levels.size() == 1) break;
+        Descriptor parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent) return os_failure();
+        struct stat info {};
+        if (::fstat(parent.get(), &info) != 0) return os_failure();
+        // Moved away meanwhile: what is above it now is not to be removed.
+        if (identity_from(info) != levels[levels.size() - 2].identity) return failure(ENOENT);
+        if (::unlinkat(parent.get(), level.name.c_str(), AT_REMOVEDIR) != 0) return os_failure();
+        levels.pop_back();
+        current = std::move(parent);
+    }
+    current.reset();
+    if (::rmdir(top.c_str()) != 0) return os_failure();
+    return {};
+}
+
+result<void> expect_no_link(const std::string& path) {
+    if (names_no_file(path)) return failure(EINVAL);
+    struct stat info {};
+    if (::lstat(without_trailing_separators(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        return failure(ELOOP);
     return {};
 }
 
 result<FileIdentity> identity_of(const std::string& path) {
     if (names_no_file(path)) return failure(EINVAL);
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return os_failure();
+    if (::stat(path.c_str(), &info) != 0) return os_failure();
     return identity_from(info);
 }
 

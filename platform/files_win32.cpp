@@ -11,7 +11,6 @@
 
 #include <filesystem>
 
-#include <atomic>
 #include <optional>
 
 namespace caseloom::platform {
@@ -143,130 +142,76 @@ result<OpenEntry> open_regular(const fs::path& path) {
     return entry;
 }
 
-// A name inside a folder: one component that the system reads whole.
-bool is_usable_name(const std::string& name) {
-    return !name.empty() && !platform::names_no_file(name) &&
-           name.find_first_of("/\\") == std::string::npos;
+// `path` without separators at its end, a root excepted: so that the entry itself is looked
+// at, not what a link there leads to.
+fs::path without_trailing_separators(const fs::path& path) {
+    std::wstring text = path.native();
+    while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/') &&
+           text[text.size() - 2] != L':')
+        text.pop_back();
+    return fs::path(text);
 }
 
 }  // namespace
 
-// The folder's handle keeps it, whatever its path becomes: each use asks the system where the
-// folder is now.
-struct Folder::Open {
-    KernelHandle handle;
-    FileIdentity identity;
-
-    result<fs::path> child(const std::string& name) const {
-        if (!is_usable_name(name)) return failure(ERROR_INVALID_PARAMETER);
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetFinalPathNameByHandleW(
-                handle.get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-            if (length == 0) return os_failure();
-            if (length < path.size()) {
-                path.resize(length);
-                break;
-            }
-            path.resize(length);
-        }
-        return fs::path(path) / to_wide(name);
-    }
-};
-
-Folder::Folder(std::unique_ptr<Open> open) : open_(std::move(open)) {}
-Folder::Folder(Folder&&) noexcept = default;
-Folder& Folder::operator=(Folder&&) noexcept = default;
-Folder::~Folder() = default;
-
-FileIdentity Folder::identity() const {
-    return open_->identity;
-}
-
-result<Folder> Folder::open(const std::string& path) {
-    auto entry =
-        open_entry(wide_path(path), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, true);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (!is_directory(entry->info)) return failure(ERROR_DIRECTORY);
-    const FileIdentity identity = identity_from(entry->info);
-    return Folder(std::make_unique<Open>(std::move(entry->handle), identity));
-}
-
-result<Folder> Folder::create_child(const std::string& name) const {
-    const auto path = open_->child(name);
-    if (!path) return std::unexpected(path.error());
-    if (!::CreateDirectoryW(path->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-        return os_failure();
-    // The entry itself: a file or a link of that name is in the way.
-    auto entry = open_entry(*path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, false);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (!is_directory(entry->info) || (entry->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return failure(ERROR_ALREADY_EXISTS);
-    const FileIdentity identity = identity_from(entry->info);
-    return Folder(std::make_unique<Open>(std::move(entry->handle), identity));
-}
-
-result<void> Folder::copy_file_in(const std::string& from_text, const std::string& name) const {
-    const auto target = open_->child(name);
-    if (!target) return std::unexpected(target.error());
+result<void> copy_file(const std::string& from_text, const std::string& to_text) {
     const fs::path from = wide_path(from_text);
+    const fs::path to = wide_path(to_text);
+    if (names_no_file(to)) return failure(ERROR_INVALID_PARAMETER);
     const auto source = open_regular(from);
     if (!source) return std::unexpected(source.error());
 
-    // What the name holds now decides whether it may be replaced; a link is, as itself.
-    if (const auto there = open_entry(*target, FILE_READ_ATTRIBUTES, false)) {
-        // The source under this name: writing would destroy what is being copied.
-        if (identity_from(there->info) == identity_from(source->info))
-            return failure(ERROR_INVALID_PARAMETER);
-        if (is_directory(there->info) &&
-            !(there->info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return failure(ERROR_ACCESS_DENIED);
-    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return std::unexpected(there.error());
+    // What the name holds decides how it is written: a link is replaced as itself, and the
+    // source itself under this name is never written over.
+    if (const auto own = own_data(to)) {
+        if (is_link(own->dwFileAttributes, own->dwReserved0)) {
+            const bool folder_link = (own->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (!(folder_link ? ::RemoveDirectoryW(to.c_str()) : ::DeleteFileW(to.c_str())))
+                return os_failure();
+        } else if (const auto there = open_entry(to, FILE_READ_ATTRIBUTES, false)) {
+            if (identity_from(there->info) == identity_from(source->info))
+                return failure(ERROR_INVALID_PARAMETER);
+        }
     }
-
-    // A new file of a name of its own first, which then takes the name.
-    static std::atomic<unsigned> counter{0};
-    fs::path copy;
-    for (;;) {
-        copy =
-            target->parent_path() / (L".caseloom-copy-" + std::to_wstring(::GetCurrentProcessId()) +
-                                     L"-" + std::to_wstring(counter.fetch_add(1)));
-        if (::CopyFileW(from.c_str(), copy.c_str(), TRUE)) break;
-        if (::GetLastError() != ERROR_FILE_EXISTS) return os_failure();
-    }
-    if (!::MoveFileExW(copy.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(copy.c_str());
-        return failure(error);
-    }
+    // The system's copy call, which replaces a file of that name in place and refuses a
+    // read-only one.
+    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) return os_failure();
     return {};
 }
 
-result<void> Folder::remove_file(const std::string& name) const {
-    const auto path = open_->child(name);
-    if (!path) return std::unexpected(path.error());
+result<void> remove_file(const std::string& path_text) {
+    const fs::path path = wide_path(path_text);
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
     // A link to a folder is removed as a folder entry, itself only.
-    const auto own = own_data(*path);
+    const auto own = own_data(path);
     const bool folder_link = own && (own->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                              is_link(own->dwFileAttributes, own->dwReserved0);
-    if (!(folder_link ? ::RemoveDirectoryW(path->c_str()) : ::DeleteFileW(path->c_str())))
+    if (!(folder_link ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str())))
         return os_failure();
     return {};
 }
 
-result<void> Folder::remove_dir_all(const std::string& name) const {
-    const auto path = open_->child(name);
-    if (!path) return std::unexpected(path.error());
-    const auto own = own_data(*path);
+result<void> remove_dir_all(const std::string& path_text) {
+    const fs::path path = without_trailing_separators(wide_path(path_text));
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
+    const auto own = own_data(path);
     if (!own) return os_failure();
     if (!is_folder(*own)) return failure(ERROR_DIRECTORY);
-    if (!remove_tree(*path)) return os_failure();
+    if (!remove_tree(path)) return os_failure();
+    return {};
+}
+
+result<void> expect_no_link(const std::string& path_text) {
+    const fs::path path = wide_path(path_text);
+    if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
+    const auto own = own_data(without_trailing_separators(path));
+    if (own && is_link(own->dwFileAttributes, own->dwReserved0))
+        return failure(ERROR_CANT_RESOLVE_FILENAME);
     return {};
 }
 
 result<FileIdentity> identity_of(const std::string& path) {
-    auto entry = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, false);
+    auto entry = open_entry(wide_path(path), FILE_READ_ATTRIBUTES, true);
     if (!entry) return std::unexpected(std::move(entry.error()));
     return identity_from(entry->info);
 }

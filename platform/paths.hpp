@@ -8,8 +8,11 @@ namespace caseloom::platform {
 
 #ifdef _WIN32
 inline constexpr char native_separator = '\\';
+// Every character that separates components here.
+inline constexpr std::string_view native_separators = "\\/";
 #else
 inline constexpr char native_separator = '/';
+inline constexpr std::string_view native_separators = "/";
 #endif
 
 // Joins with the native separator unless `base` is empty or already ends in one.

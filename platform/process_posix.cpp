@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,11 +119,69 @@ class Child {
     pid_t pid_;
 };
 
-// Writes errno to the pipe: the one way a forked child tells why it could not go on.
-void report_errno(int pipe_end) {
-    const int error = errno;
-    (void)!::write(pipe_end, &error, sizeof error);
+// What the two children of a detached start share with the starting thread: they run in its
+// memory (nothing of this process is copied) on stacks of their own, while it waits.
+struct DetachedStart {
+    const Command* command;
+    sigset_t mask;        // the starting thread's, for the program
+    char* program_stack;  // top of the program's stack
+    int error;            // why the program could not be started; 0 once it runs
+};
+
+// The children never return, so nothing would clear what the address sanitizer marks on their
+// stacks; they are left uninstrumented.
+#define CASELOOM_CHILD_OF_DETACHED_START [[gnu::no_sanitize_address]]
+
+// Runs as the program's child before its exec: in shared memory, with every signal blocked.
+CASELOOM_CHILD_OF_DETACHED_START int exec_program(void* shared) {
+    auto& start = *static_cast<DetachedStart*>(shared);
+    // A handler of this process must never run here; an ignored signal stays ignored, as the
+    // exec keeps it, but SIGPIPE, which only this process ignores, gets its default back.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0) continue;
+        if (action.sa_handler == SIG_IGN && signal != SIGPIPE) continue;
+        if (action.sa_handler == SIG_DFL) continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(signal, &action, nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+    ::execve(start.command->path.c_str(), start.command->argv.data(), environ);
+    start.error = errno;
+    ::_exit(127);
 }
+
+// The child in between: starts the program and ends at once, so that the program becomes the
+// system's child and nobody here waits for it. It resumes only once the program has been
+// exec'd or has failed to be, so the outcome is known when it ends.
+CASELOOM_CHILD_OF_DETACHED_START int start_program(void* shared) {
+    auto& start = *static_cast<DetachedStart*>(shared);
+    if (::clone(exec_program, start.program_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, shared) < 0)
+        start.error = errno;
+    ::_exit(0);
+}
+
+// Two stacks for the children of a detached start, released when it is done.
+class ChildStacks {
+  public:
+    explicit ChildStacks(std::size_t size)
+        : size_(size),
+          base_(::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {}
+    ChildStacks(const ChildStacks&) = delete;
+    ChildStacks& operator=(const ChildStacks&) = delete;
+    ~ChildStacks() {
+        if (base_ != MAP_FAILED) ::munmap(base_, 2 * size_);
+    }
+    bool valid() const { return base_ != MAP_FAILED; }
+    // The stacks grow down: each child starts at the top of its half.
+    char* top(int which) const { return static_cast<char*>(base_) + (which + 1) * size_; }
+
+  private:
+    std::size_t size_;
+    void* base_;
+};
 
 }  // namespace
 
@@ -147,36 +207,28 @@ result<std::string> find_program(const std::string& name) {
 result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
     auto command = command_for(program, args);
     if (!command) return std::unexpected(command.error());
-    auto report = make_pipe();
-    if (!report) return std::unexpected(report.error());
+    // Enough for the few calls the children make; the arguments stay in this process's memory.
+    constexpr std::size_t stack_size = 64 * 1024;
+    const ChildStacks stacks(stack_size);
+    if (!stacks.valid()) return std::unexpected(last_os_error_text());
 
-    // Started through a child that ends at once, so the program becomes the system's child and
-    // nothing here has to wait for it. Between fork and exec only calls that are safe in a
-    // forked child of a threaded process run; everything is prepared before.
-    const pid_t middle = ::fork();
-    if (middle < 0) return std::unexpected(last_os_error_text());
-    if (middle == 0) {
-        const pid_t started = ::fork();
-        if (started == 0) {
-            struct sigaction default_action {};
-            default_action.sa_handler = SIG_DFL;
-            ::sigaction(SIGPIPE, &default_action, nullptr);
-            ::execve(command->path.c_str(), command->argv.data(), environ);
-            report_errno(report->second.get());
-            ::_exit(127);
-        }
-        if (started < 0) report_errno(report->second.get());
-        ::_exit(0);
+    DetachedStart start{&*command, {}, stacks.top(1), 0};
+    // Blocked in both children until the program's own mask is set, so that no handler of this
+    // process runs in them; restored here once they are done.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &start.mask);
+    const pid_t middle =
+        ::clone(start_program, stacks.top(0), CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const int clone_error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
+    if (middle < 0) return std::unexpected(os_error_text(clone_error));
+    // Collects the child in between so it stays no zombie. With SIGCHLD ignored the system has
+    // already done so and this fails; the outcome came from the children either way.
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    report->second.reset();
-    if (auto waited = wait_for(middle); !waited) return std::unexpected(waited.error());
-    // The end closes at the program's exec; an error number arrives when it failed.
-    int error = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(report->first.get(), &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof error)) return std::unexpected(os_error_text(error));
+    if (start.error != 0) return std::unexpected(os_error_text(start.error));
     return {};
 }
 

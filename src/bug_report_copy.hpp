@@ -1,8 +1,8 @@
 #pragma once
 // The bug report goes into the support folder twice: as "_BugReport.txt" and under the name
 // stamped with its last-write time.
-#include "platform/files.hpp"
 #include "platform/result.hpp"
+#include "src/support_folder.hpp"
 
 #include <expected>
 #include <optional>
@@ -17,9 +17,8 @@ struct BugReportCopies {
     std::optional<result<std::string>> stamped;
 };
 
-// Copies `source` (known to exist) into the open support folder `target` at `target_dir` under
-// both names, replacing files of those names. A failed plain copy does not stop the stamped one.
-BugReportCopies copy_bug_report_twice(const std::string& source, const platform::Folder& target,
-                                      const std::string& target_dir);
+// Copies `source` (known to exist) into the support folder `target` under both names, replacing
+// files of those names. A failed plain copy does not stop the stamped one.
+BugReportCopies copy_bug_report_twice(const std::string& source, const SupportFolder& target);
 
 }  // namespace caseloom

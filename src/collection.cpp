@@ -10,6 +10,7 @@
 #include "src/prefs_check.hpp"
 #include "src/prefs_copy.hpp"
 #include "src/status_update.hpp"
+#include "src/support_folder.hpp"
 #include "src/support_layout.hpp"
 
 #include <vector>
@@ -53,11 +54,7 @@ result<CollectResult> collect_data_and_launch_app(const shell::ShellHandle& app_
 
     if (auto created = platform::create_dir_all(target_path); !created)
         return std::unexpected("Failed to create target directory: " + created.error());
-    // Held open to the end of the check, so that everything copied and removed lands in the
-    // folder created here, whatever later happens to its path.
-    auto target_folder = platform::Folder::open(target_path);
-    if (!target_folder)
-        return std::unexpected("Failed to create target directory: " + target_folder.error());
+    const SupportFolder support{target_path, !platform::expect_no_link(target_path)};
     send("Using target directory: " + platform::path_text(target_path));
 
     const std::string_view long_name = long_label(installation.launch_type);
@@ -71,7 +68,7 @@ result<CollectResult> collect_data_and_launch_app(const shell::ShellHandle& app_
         .console_log_path = console_log_path,
         .initial_prefs_path = installation.app_data_path,
         .target_dir = target_path,
-        .target_folder = std::move(*target_folder),
+        .target_dir_was_link = support.was_link,
         .short_label = std::string(short_name),
         .version = installation.version,
         .copied_log_folder = std::nullopt,
@@ -83,9 +80,9 @@ result<CollectResult> collect_data_and_launch_app(const shell::ShellHandle& app_
         send("App data path invalid, skipping initial log copy.");
     } else {
         // The check removes these copies again if the application reports another folder.
-        PrefsCopies copies = copy_from_prefs_folder(app_handle, installation.app_data_path,
-                                                    check.target_folder, target_path, short_name,
-                                                    installation.version, initial_copy_texts);
+        PrefsCopies copies =
+            copy_from_prefs_folder(app_handle, installation.app_data_path, support, short_name,
+                                   installation.version, initial_copy_texts);
         check.copied_log_folder = std::move(copies.log_folder);
         check.copied_report = std::move(copies.report);
         check.copied_stamped_report = std::move(copies.stamped_report);

@@ -1,6 +1,8 @@
 #include "src/command_args.hpp"
 #include "platform/result.hpp"
 
+#include "platform/paths.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace caseloom {
@@ -27,11 +29,12 @@ result<const nlohmann::json*> find_member(const shell::Call& call, std::string_v
     return std::unexpected("command " + command + " missing required key " + std::string(key));
 }
 
-// A version goes into the names of files in the support folder, so it must be a text that a
-// folder name could hold: no separator, no U+0000, not "." or "..".
+// A version is only ever part of a longer name in the support folder ("ZTL <version> Console
+// Log.txt"), so only what would make that name lead elsewhere is refused: a separator of this
+// system, or U+0000, where the system would cut the name.
 bool is_file_name_version(std::string_view version) {
-    return version != "." && version != ".." &&
-           version.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return version.find_first_of(platform::native_separators) == std::string_view::npos &&
+           version.find('\0') == std::string_view::npos;
 }
 
 }  // namespace

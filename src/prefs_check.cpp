@@ -1,5 +1,6 @@
 #include "src/prefs_check.hpp"
 
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "shell/runtime.hpp"
 #include "src/console_log.hpp"
@@ -11,29 +12,26 @@ namespace {
 
 constexpr const char* task_name = "verify_prefs_path";
 
-// The name of a copy inside the support folder.
-std::string name_of(const std::string& copy) {
-    return platform::last_component(copy);
-}
-
 // Removes what the collection copied from the wrong folder; a failure leaves that copy in place.
-void remove_initial_copies(const PrefsCheckInput& input) {
+void remove_initial_copies(const PrefsCheckInput& input, const SupportFolder& support) {
     const auto send = [&](std::string_view text) { send_status(input.shell_handle, text); };
-    const platform::Folder& support = input.target_folder;
+    const auto removed = [&](auto remove, const std::string& path) {
+        return support.writable() && remove(path);
+    };
     if (const auto& folder = input.copied_log_folder) {
-        if (support.remove_dir_all(name_of(*folder)))
+        if (removed(platform::remove_dir_all, *folder))
             send("Removed initially copied Lumatrace logs.");
         else
             send("Error removing initial Lumatrace logs at " + platform::path_text(*folder));
     }
     if (const auto& report = input.copied_report) {
-        if (support.remove_file(name_of(*report)))
+        if (removed(platform::remove_file, *report))
             send("Removed initially copied _BugReport.txt.");
         else
             send("Error removing initial _BugReport.txt at " + platform::path_text(*report));
     }
     if (const auto& stamped = input.copied_stamped_report) {
-        if (support.remove_file(name_of(*stamped)))
+        if (removed(platform::remove_file, *stamped))
             send("Removed initially copied timestamped bug report.");
         else
             send("Error removing initial timestamped bug report at " +
@@ -73,9 +71,11 @@ void check_console_log(const PrefsCheckInput& input) {
         return;
     }
     send("Preference path mismatch detected! Correcting copied logs...");
-    remove_initial_copies(input);
-    copy_from_prefs_folder(input.shell_handle, *reported, input.target_folder, input.target_dir,
-                           input.short_label, input.version, reported_copy_texts);
+    // The folder at `target_dir` now, wherever the collection's went meanwhile.
+    const SupportFolder support{input.target_dir, input.target_dir_was_link};
+    remove_initial_copies(input, support);
+    copy_from_prefs_folder(input.shell_handle, *reported, support, input.short_label, input.version,
+                           reported_copy_texts);
 }
 
 }  // namespace

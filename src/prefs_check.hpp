@@ -2,7 +2,6 @@
 // The delayed preferences-path check: some seconds after the launch it reads the application's
 // console log and, when the application uses another preferences folder than the one the
 // collection copied from, replaces those copies with the right folder's.
-#include "platform/files.hpp"
 #include "shell/shell_handle.hpp"
 
 #include <chrono>
@@ -17,9 +16,9 @@ struct PrefsCheckInput {
     std::string console_log_path;
     std::string initial_prefs_path;
     std::string target_dir;
-    // The support folder as the collection opened it: the check removes and copies only inside
-    // it, also when `target_dir` has meanwhile been replaced (by a link to elsewhere, say).
-    platform::Folder target_folder;
+    // Whether `target_dir` was a link when the collection made or accepted the folder: where it
+    // has become one since, the check removes and copies nothing through it.
+    bool target_dir_was_link;
     std::string short_label;
     std::string version;
     // The collection's copies from the initial folder, present only where that copy succeeded;

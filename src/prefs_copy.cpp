@@ -38,9 +38,8 @@ std::string filled(std::string_view text, std::string_view path, std::string_vie
 }  // namespace
 
 PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string_view prefs_folder,
-                                   const platform::Folder& target, const std::string& target_dir,
-                                   std::string_view short_label, std::string_view version,
-                                   const PrefsCopyTexts& texts) {
+                                   const SupportFolder& target, std::string_view short_label,
+                                   std::string_view version, const PrefsCopyTexts& texts) {
     const auto send = [&](std::string_view text, std::string_view path,
                           std::string_view error = {}) {
         send_status(handle, filled(text, path, error));
@@ -53,10 +52,13 @@ PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string
     if (!platform::path_exists(log_source)) {
         send(texts.log_folder_missing, log_source_text);
     } else {
-        const std::string log_copy = support_layout::built_in_log_copy(short_label, version);
-        if (const auto copied = copy_dir_recursive(log_source, target, log_copy)) {
+        std::string log_copy = platform::join_path(
+            target.path, support_layout::built_in_log_copy(short_label, version));
+        auto copied = target.writable();
+        if (copied) copied = copy_dir_recursive(log_source, log_copy);
+        if (copied) {
             send(texts.logs_copied, log_source_text);
-            copies.log_folder = platform::join_path(target_dir, log_copy);
+            copies.log_folder = std::move(log_copy);
         } else {
             send(texts.logs_failed, log_source_text, copied.error());
         }
@@ -69,7 +71,7 @@ PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string
         send(texts.report_missing, report_source_text);
         return copies;
     }
-    BugReportCopies reports = copy_bug_report_twice(report_source, target, target_dir);
+    BugReportCopies reports = copy_bug_report_twice(report_source, target);
     if (reports.plain) {
         send(texts.report_copied, report_source_text);
         copies.report = std::move(*reports.plain);

@@ -2,8 +2,8 @@
 // Copying the built-in logs and the bug report out of a preferences folder into the support
 // folder: the collection does it from the folder it found, the delayed check again from the one
 // the application reported. Only their progress texts differ.
-#include "platform/files.hpp"
 #include "shell/shell_handle.hpp"
+#include "src/support_folder.hpp"
 
 #include <optional>
 #include <string_view>
@@ -30,12 +30,10 @@ struct PrefsCopies {
     std::optional<std::string> stamped_report;
 };
 
-// Copies from `prefs_folder` into the open support folder `target` at `target_dir`, the log
-// folder under the name of `short_label` and `version`, and sends one of `texts` as a status
-// update for each step.
+// Copies from `prefs_folder` into the support folder `target`, the log folder under the name of
+// `short_label` and `version`, and sends one of `texts` as a status update for each step.
 PrefsCopies copy_from_prefs_folder(const shell::ShellHandle& handle, std::string_view prefs_folder,
-                                   const platform::Folder& target, const std::string& target_dir,
-                                   std::string_view short_label, std::string_view version,
-                                   const PrefsCopyTexts& texts);
+                                   const SupportFolder& target, std::string_view short_label,
+                                   std::string_view version, const PrefsCopyTexts& texts);
 
 }  // namespace caseloom

@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <array>
+#include <optional>
 #include <random>
 
 namespace caseloom::shell::gtk {
@@ -35,6 +36,65 @@ std::string bridge_script(std::string_view key) {
     return text;
 }
 
+namespace {
+
+// Reads a message only as far as its top-level "key" member, which the bridge script writes
+// first: text that is no JSON object, or breaks off before such a member, carries no key.
+class KeyScan : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    std::optional<std::string> found;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (depth_ == 1 && at_key_) {
+            found = std::move(text);
+            return false;  // found: nothing more is read
+        }
+        return value();
+    }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t& name) override {
+        at_key_ = depth_ == 1 && name == "key";
+        return true;
+    }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return depth_ > 0 && enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    bool value() {
+        at_key_ = false;
+        return depth_ > 0;  // a lone value is no object
+    }
+    bool enter() {
+        at_key_ = false;
+        ++depth_;
+        return true;
+    }
+    bool leave() {
+        --depth_;
+        return depth_ > 0;
+    }
+    std::size_t depth_ = 0;
+    bool at_key_ = false;
+};
+
+bool carries_key(std::string_view text, std::string_view key) {
+    KeyScan scan;
+    nlohmann::json::sax_parse(text, &scan, nlohmann::json::input_format_t::json, false);
+    return scan.found == key;
+}
+
+}  // namespace
+
 std::expected<BridgeMessage, UnroutedCall> read_page_call(std::string_view page_uri,
                                                           std::string_view text,
                                                           std::string_view key) {
@@ -45,14 +105,11 @@ std::expected<BridgeMessage, UnroutedCall> read_page_call(std::string_view page_
         return std::unexpected(UnroutedCall{UnroutedCall::Fate::rejected, std::move(why)});
     };
     if (!is_embedded_origin(page_uri)) return dropped("from a page other than the embedded page");
+    // The key first, whatever else the text holds: a script without it learns nothing more.
+    if (!carries_key(text, key)) return dropped("without the bridge's key");
     auto read = json::read(text);
     if (!read) return rejected("not JSON text: " + read.error());
     nlohmann::json& message = *read;
-    if (!message.is_object()) return rejected("not a JSON object");
-    // The key first: a script without it learns nothing more.
-    const auto given_key = message.find("key");
-    if (given_key == message.end() || !given_key->is_string() || *given_key != key)
-        return dropped("without the bridge's key");
     const auto name = message.find("name");
     if (name == message.end() || !name->is_string()) return rejected("no command name");
     BridgeMessage out{name->get<std::string>(), nlohmann::json()};

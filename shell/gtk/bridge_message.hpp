@@ -22,10 +22,11 @@ struct BridgeMessage {
     Payload payload;  // the JSON arguments, or the raw bytes
 };
 
-// Why a page's message is not routed. A call from another page, or without the bridge's key, is
-// dropped unanswered (`why` completes "dropped a call …"). A call of the embedded page that
-// cannot be read (text that is not JSON, such as a lone surrogate escape, nesting beyond the bound
-// of json::read, no command name, …) is rejected with unreadable_call_answer(why).
+// Why a page's message is not routed. A call from another page, or without the bridge's key
+// (whatever else it holds, JSON or not), is dropped unanswered (`why` completes "dropped a call
+// …"). A call of the embedded page that carries the key but cannot be read (a lone surrogate
+// escape, nesting beyond the bound of json::read, no command name, …) is rejected with
+// unreadable_call_answer(why).
 struct UnroutedCall {
     enum class Fate { dropped, rejected };
     Fate fate;

@@ -3,6 +3,7 @@
 wait on for ever, report wrongly or create elsewhere.
 
 Run one class or test by name (python3 edges_test.py FileEdges.test_...)."""
+import ctypes
 import json
 import os
 import resource
@@ -16,9 +17,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from collection_test import (  # noqa: E402
-    CORRECTED, INVOKE, REPORT_STAMP, STANDINS, Sandbox, fingerprint, tree_of, write)
+    CORRECTED, INVOKE, OTHER_REPORT_STAMP, OTHER_REPORT_TIME, REPORT_STAMP, REPORT_TIME, STANDINS,
+    Sandbox, fingerprint, tree_of, write)
 
 INVALID_ARGUMENT = "Invalid argument (os error 22)"
+CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, PR_CAPBSET_DROP = 1, 2, 24
 # Far longer than any collection takes: a run still going then waits for ever.
 STUCK_AFTER = 40
 
@@ -26,6 +29,26 @@ STUCK_AFTER = 40
 def content(path):
     with open(path, "rb") as source:
         return source.read()
+
+
+def as_a_user():
+    """For a run whose folders' modes must count as they do for any user: as root, the harness
+    runs without root's right to read, write and search past a mode."""
+    if os.geteuid() != 0:
+        return None
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def drop_override():
+        for capability in (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH):
+            if libc.prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0:
+                os._exit(125)
+    return drop_override
+
+
+def wait_for_file(path, seconds=4):
+    deadline = time.monotonic() + seconds
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.02)
 
 
 class Outcome:
@@ -160,7 +183,7 @@ class FileEdges(Edges):
                     shutil.rmtree(sandbox.appdata, ignore_errors=True)
                     sandbox.remove()
 
-    def test_a_copy_that_cannot_be_written_keeps_the_earlier_one_whole(self):
+    def test_a_copy_that_cannot_be_written_whole_fails_and_leaves_no_other_file(self):
         self.assert_answered(self.collect(ZANTREL_STANDIN_PREFS=self.sandbox.prefs))
         write(os.path.join(self.sandbox.prefs, "_bugreports", "_BugReport.txt"), "n" * 200_000)
 
@@ -172,9 +195,137 @@ class FileEdges(Edges):
         outcome = self.collect(preexec_fn=small_files, ZANTREL_STANDIN_PREFS=self.sandbox.prefs)
         self.assert_answered(outcome)
         self.assertIn("Failed to copy initial _BugReport.txt.", outcome.events())
+        # Written in place as the system's copy writes it, as far as it could be.
+        self.assertEqual(content(os.path.join(self.sandbox.target, "_BugReport.txt")),
+                         b"n" * 65536)
+        self.assertFalse([n for n in os.listdir(self.sandbox.target) if n.startswith(".")])
+
+    def test_a_support_folder_that_is_read_only_still_gets_its_files_replaced(self):
+        self.assert_answered(self.collect(ZANTREL_STANDIN_PREFS=self.sandbox.prefs))
+        write(os.path.join(self.sandbox.prefs, "_bugreports", "_BugReport.txt"), "newer report\n")
+        os.utime(os.path.join(self.sandbox.prefs, "_bugreports", "_BugReport.txt"),
+                 (REPORT_TIME, REPORT_TIME))
+        before = sorted(os.listdir(self.sandbox.target))
+        # The folder may not be written to, its files may.
+        os.chmod(self.sandbox.target, 0o555)
+        try:
+            outcome = self.collect(preexec_fn=as_a_user(), ZANTREL_STANDIN_PREFS=self.sandbox.prefs)
+        finally:
+            os.chmod(self.sandbox.target, 0o755)
+        self.assert_answered(outcome)
+        events = outcome.events()
+        self.assertIn("Initial _BugReport.txt copied.", events)
+        self.assertIn("Initial timestamped bug report copied.", events)
+        for name in ("_BugReport.txt", REPORT_STAMP):
+            self.assertEqual(content(os.path.join(self.sandbox.target, name)), b"newer report\n")
+        self.assertEqual(sorted(os.listdir(self.sandbox.target)), before)
+
+    def test_a_support_folder_that_cannot_be_listed_is_accepted(self):
+        os.makedirs(self.sandbox.target)
+        os.chmod(self.sandbox.target, 0o333)
+        try:
+            outcome = self.collect(preexec_fn=as_a_user(), ZANTREL_STANDIN_LOG="none")
+        finally:
+            os.chmod(self.sandbox.target, 0o755)
+        self.assert_answered(outcome)
+        events = outcome.events()
+        self.assertEqual(events[0], "Using target directory: " + self.sandbox.target)
+        self.assertIn("Initial built-in Lumatrace logs copied.", events)
+        self.assertIn("Initial _BugReport.txt copied.", events)
         self.assertEqual(content(os.path.join(self.sandbox.target, "_BugReport.txt")),
                          b"initial report\n")
-        self.assertFalse([n for n in os.listdir(self.sandbox.target) if n.startswith(".")])
+
+    def test_links_to_folders_in_the_support_folder_are_followed_by_both_copies(self):
+        elsewhere = os.path.join(self.sandbox.root, "elsewhere")
+        os.makedirs(os.path.join(elsewhere, "logs", "crash"))
+        os.makedirs(os.path.join(elsewhere, "machine"))
+        os.makedirs(self.sandbox.target)
+        os.symlink(os.path.join(elsewhere, "logs"),
+                   os.path.join(self.sandbox.target, "ZTL 2025 Built In Lumatrace Log"))
+        os.symlink(os.path.join(elsewhere, "machine"),
+                   os.path.join(self.sandbox.target, "Lumatrace Log"))
+        outcome = self.collect(ZANTREL_STANDIN_LOG="none")
+        self.assert_answered(outcome)
+        events = outcome.events()
+        self.assertIn("Initial built-in Lumatrace logs copied.", events)
+        self.assertFalse([e for e in events if e.startswith("Failed to copy global")], events)
+        logs = tree_of(os.path.join(self.sandbox.prefs, "lumatrace", "log"))
+        self.assertEqual(tree_of(os.path.join(elsewhere, "logs")), logs)
+        self.assertEqual(tree_of(os.path.join(elsewhere, "machine")),
+                         tree_of(self.sandbox.machine_log))
+
+        # A link to a folder at a sub-folder's name inside the copy is followed too.
+        shutil.rmtree(os.path.join(elsewhere, "logs", "crash"))
+        os.makedirs(os.path.join(elsewhere, "crash elsewhere"))
+        os.symlink(os.path.join(elsewhere, "crash elsewhere"),
+                   os.path.join(elsewhere, "logs", "crash"))
+        outcome = self.collect(ZANTREL_STANDIN_LOG="none")
+        self.assert_answered(outcome)
+        self.assertIn("Initial built-in Lumatrace logs copied.", outcome.events())
+        self.assertEqual(content(os.path.join(elsewhere, "crash elsewhere", "dump.bin")),
+                         logs["crash/dump.bin"])
+
+    def test_a_log_tree_deeper_than_the_open_file_limit_is_copied_and_removed_whole(self):
+        # Made a level at a time: a path this deep is beyond the recursion of os.makedirs.
+        folder = os.open(os.path.join(self.sandbox.prefs, "lumatrace", "log"), os.O_RDONLY)
+        for _ in range(1100):
+            os.mkdir("d", dir_fd=folder)
+            inner = os.open("d", os.O_RDONLY, dir_fd=folder)
+            os.close(folder)
+            folder = inner
+        bottom = os.open("bottom.log", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder)
+        os.write(bottom, b"the bottom\n")
+        os.close(bottom)
+        os.close(folder)
+        real = self.sandbox.make_prefs("Velmora Zantrel 2025_real", "real", OTHER_REPORT_TIME)
+
+        def common_limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))
+
+        copy = os.path.join(self.sandbox.target, "ZTL 2025 Built In Lumatrace Log")
+        seen = {}
+        try:
+            outcome = self.collect(preexec_fn=common_limit, ZANTREL_STANDIN_PREFS=real,
+                                   on_answer=lambda: seen.update(bottom=content(os.path.join(
+                                       copy, *(["d"] * 1100), "bottom.log"))))
+        finally:
+            # Deeper than shutil.rmtree can go.
+            subprocess.run(["rm", "-rf", os.path.join(self.sandbox.prefs, "lumatrace", "log", "d"),
+                            os.path.join(copy, "d")], check=True)
+        self.assert_answered(outcome)
+        events = outcome.events()
+        self.assertIn("Initial built-in Lumatrace logs copied.", events)
+        self.assertEqual(seen["bottom"], b"the bottom\n")
+        # The check removes the deep copy whole and copies the reported folder's logs.
+        self.assertEqual(events[-len(CORRECTED):], CORRECTED)
+        self.assertEqual(tree_of(copy), tree_of(os.path.join(real, "lumatrace", "log")))
+
+    def test_an_empty_target_path_is_the_working_folder(self):
+        outcome = self.collect(target="", ZANTREL_STANDIN_LOG="none")
+        self.assert_answered(outcome)
+        events = outcome.events()
+        self.assertEqual(events[0], "Using target directory: ")
+        self.assertIn("Initial built-in Lumatrace logs copied.", events)
+        self.assertEqual(json.loads(outcome.answer().split(" ", 1)[1])["folder_name"], "")
+        self.assertEqual(content(os.path.join(self.sandbox.cwd, "_BugReport.txt")),
+                         b"initial report\n")
+        self.assertTrue(os.path.isdir(os.path.join(self.sandbox.cwd, "Lumatrace Log")))
+
+    def test_with_sigchld_ignored_both_programs_start(self):
+        def ignore_sigchld():
+            signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+
+        outcome = self.collect(preexec_fn=ignore_sigchld, ZANTREL_STANDIN_LOG="none")
+        self.assert_answered(outcome)
+        self.assertTrue(self.sandbox.msinfo32_arguments())
+        wait_for_file(self.sandbox.app_args)
+        self.assertEqual(len(self.sandbox.app_arguments()), 1)
+        # A program that cannot be started is still told apart.
+        installation = self.sandbox.installation()
+        installation["executable_path"] = os.path.join(self.sandbox.root, "missing.exe")
+        outcome = self.collect(installation=installation, preexec_fn=ignore_sigchld)
+        self.assertEqual(outcome.answer(), 'reject "Failed to launch Zantrel: '
+                                           'No such file or directory (os error 2)"')
 
 
 class ArgumentEdges(Edges):
@@ -205,7 +356,7 @@ class ArgumentEdges(Edges):
 
     def test_a_version_with_a_separator_is_rejected_before_anything_is_made(self):
         before = fingerprint(self.sandbox.root)
-        for version in ("x/../../../ESCAPED", "x\\..\\ESCAPED", "..", "2025\u0000"):
+        for version in ("x/../../../ESCAPED", "../x", "/", "2025\u0000"):
             with self.subTest(version=version):
                 installation = self.sandbox.installation()
                 installation["version"] = version
@@ -218,20 +369,73 @@ class ArgumentEdges(Edges):
                         ", expected a version that can be part of a file name")])
                 self.assertEqual(fingerprint(self.sandbox.root), before)
 
+    def test_versions_the_scan_lists_are_collected_as_scanned(self):
+        program_files = os.path.join(self.sandbox.root, "Program Files")
+        for version in (".", "..", "a\\b"):
+            folder = os.path.join(program_files, "Velmora Zantrel " + version)
+            os.makedirs(folder)
+            os.symlink(os.path.join(STANDINS, "zantrel_app"), os.path.join(folder, "Zantrel.exe"))
+        scan = subprocess.run([INVOKE, "scan_ztl_installations"],
+                              env=dict(self.sandbox.env, ProgramFiles=program_files),
+                              capture_output=True, text=True, timeout=60)
+        answer = [line for line in scan.stdout.splitlines() if line.startswith("resolve ")]
+        records = {r["version"]: r for r in json.loads(answer[0].split(" ", 1)[1])}
+        for version in (".", "..", "a\\b"):
+            with self.subTest(version=version):
+                outcome = self.collect(installation=records[version])
+                self.assert_answered(outcome)
+                log = os.path.join(self.sandbox.target, f"ZTL {version} Console Log.txt")
+                wait_for_file(log)
+                self.assertTrue(os.path.isfile(log), os.listdir(self.sandbox.target))
+
 
 class CheckEdges(Edges):
-    def test_the_support_folder_swapped_during_the_wait_is_corrected_where_it_went(self):
-        real = self.sandbox.make_prefs("Velmora Zantrel 2025_real", "real", 1740989279)
+    def wait_for_log_then(self, change):
+        """Once the application has written its log, `change` happens to the support folder."""
+        def after_answer():
+            wait_for_file(os.path.join(self.sandbox.target, "ZTL 2025 Console Log.txt"))
+            change()
+        return after_answer
+
+    def check_with(self, change, real):
+        """A collection whose support folder undergoes `change` during the wait, and whose
+        application reports `real`: the check's texts from its mismatch on."""
+        outcome = self.collect(on_answer=self.wait_for_log_then(change),
+                               ZANTREL_STANDIN_PREFS=real)
+        self.assert_answered(outcome)
+        events = outcome.events()
+        return events[events.index(CORRECTED[0]):]
+
+    def failed_removals(self):
+        target = self.sandbox.target
+        return [
+            f"Error removing initial Lumatrace logs at {target}/ZTL 2025 Built In Lumatrace Log",
+            f"Error removing initial _BugReport.txt at {target}/_BugReport.txt",
+            f"Error removing initial timestamped bug report at {target}/{REPORT_STAMP}"]
+
+    def test_a_support_folder_made_again_during_the_wait_is_the_one_corrected(self):
+        real = self.sandbox.make_prefs("Velmora Zantrel 2025_real", "real", OTHER_REPORT_TIME)
+
+        def make_again():
+            shutil.rmtree(self.sandbox.target)
+            write(os.path.join(self.sandbox.target, "ZTL 2025 Console Log.txt"),
+                  "Prefs path             : file:///" + real + "\n")
+
+        self.assertEqual(self.check_with(make_again, real),
+                         [CORRECTED[0], *self.failed_removals(), *CORRECTED[-3:]])
+        support = tree_of(self.sandbox.target)
+        self.assertEqual(support["_BugReport.txt"], b"real report\n")
+        self.assertEqual(support[OTHER_REPORT_STAMP], b"real report\n")
+        self.assertEqual(support["ZTL 2025 Built In Lumatrace Log/real.log"], b"real log\n")
+
+    def test_a_support_folder_that_became_a_link_is_not_written_through(self):
+        real = self.sandbox.make_prefs("Velmora Zantrel 2025_real", "real", OTHER_REPORT_TIME)
         moved = self.sandbox.target + " (moved)"
         decoy = os.path.join(self.sandbox.root, "decoy")
 
         def swap():
-            # Once the application has written its log, the folder moves away and a link to
-            # another folder, with files of the same names, takes its path.
-            log = os.path.join(self.sandbox.target, "ZTL 2025 Console Log.txt")
-            deadline = time.monotonic() + 4
-            while not os.path.exists(log) and time.monotonic() < deadline:
-                time.sleep(0.02)
+            # The folder moves away and a link to another folder, with files of the same names,
+            # takes its path.
             os.rename(self.sandbox.target, moved)
             write(os.path.join(decoy, "ZTL 2025 Console Log.txt"),
                   "Prefs path             : file:///" + real + "\n")
@@ -239,15 +443,15 @@ class CheckEdges(Edges):
                 write(os.path.join(decoy, name), "the decoy's own\n")
             os.symlink(decoy, self.sandbox.target)
             self.decoy_before = fingerprint(decoy)
+            self.moved_before = fingerprint(moved)
 
-        outcome = self.collect(on_answer=swap, ZANTREL_STANDIN_PREFS=real)
-        self.assert_answered(outcome)
-        self.assertEqual(outcome.events()[-len(CORRECTED):], CORRECTED)
+        self.assertEqual(self.check_with(swap, real), [
+            CORRECTED[0], *self.failed_removals(),
+            f"Error re-copying Lumatrace logs from {real}/lumatrace/log",
+            f"Error re-copying _BugReport.txt from {real}/_bugreports/_BugReport.txt",
+            f"Error re-copying timestamped bug report from {real}/_bugreports/_BugReport.txt"])
         self.assertEqual(fingerprint(decoy), self.decoy_before)
-        support = tree_of(moved)
-        self.assertEqual(support["_BugReport.txt"], b"real report\n")
-        self.assertNotIn(REPORT_STAMP, support)
-        self.assertEqual(support["ZTL 2025 Built In Lumatrace Log/real.log"], b"real log\n")
+        self.assertEqual(fingerprint(moved), self.moved_before)
 
 
 class ImmediateEdges(unittest.TestCase):

@@ -65,59 +65,47 @@ TEST_F(WindowsFiles, WalksAndListsNonAsciiNamesAsText) {
     EXPECT_TRUE(walked(join_path(root, "none")).empty());
 }
 
-TEST_F(WindowsFiles, AnOpenFolderCopiesCreatesAndRemovesInsideItself) {
+TEST_F(WindowsFiles, CopiesReplaceInPlaceAndRemovalsTakeEverything) {
     const std::string base = utf8_text(root_);
     write(join_path(base, "quelle ä.txt"), "new");
-    auto folder = Folder::open(base);
-    ASSERT_TRUE(folder) << folder.error();
-    {
-        auto child = folder->create_child("Unterordner ö");
-        ASSERT_TRUE(child) << child.error();
-        EXPECT_TRUE(folder->create_child("Unterordner ö"));  // an existing folder is accepted
-        EXPECT_EQ(identity_of(join_path(base, "Unterordner ö")).value(), child->identity());
+    const std::string folder = join_path(base, "Unterordner ö");
+    ASSERT_TRUE(create_dir_all(folder));
+    const std::string copy = join_path(folder, "kopie ü.txt");
+    write(copy, "old content that is longer");
+    const FileIdentity before = identity_of(copy).value();
+    ASSERT_TRUE(platform::copy_file(join_path(base, "quelle ä.txt"), copy));
+    EXPECT_EQ(read_file(copy).value(), "new");
+    EXPECT_EQ(identity_of(copy).value(), before);
+    ASSERT_TRUE(platform::copy_file(join_path(base, "quelle ä.txt"), join_path(folder, "neu.txt")));
+    // Nothing but the copies is left in the folder.
+    EXPECT_EQ(list_dir(folder).value().size(), 2u);
 
-        const std::string copy = join_path(join_path(base, "Unterordner ö"), "kopie ü.txt");
-        write(copy, "old content that is longer");
-        ASSERT_TRUE(child->copy_file_in(join_path(base, "quelle ä.txt"), "kopie ü.txt"));
-        EXPECT_EQ(read_file(copy).value(), "new");
-
-        // Renamed, the folder is still the one the copies go into.
-        fs::rename(utf8_path(join_path(base, "Unterordner ö")),
-                   utf8_path(join_path(base, "moved")));
-        if (!testing::under_wine()) {
-            const auto again = child->copy_file_in(join_path(base, "quelle ä.txt"), "again.txt");
-            ASSERT_TRUE(again) << again.error();
-            EXPECT_EQ(read_file(join_path(join_path(base, "moved"), "again.txt")).value(), "new");
-            ASSERT_TRUE(child->remove_file("again.txt"));
-            EXPECT_FALSE(path_exists(join_path(join_path(base, "moved"), "again.txt")));
-        }  // Wine's GetFinalPathNameByHandleW keeps the name the folder was opened under.
-        EXPECT_EQ(list_dir(join_path(base, "moved")).value().size(),
-                  1u);  // no copy left under its own name
-    }
-    // (A folder still open goes when its last handle does: that is Windows' way.)
-    ASSERT_TRUE(folder->remove_dir_all("moved"));
-    EXPECT_FALSE(path_exists(join_path(base, "moved")));
+    write(join_path(join_path(folder, "tief"), "x.txt"), "x");
+    ASSERT_TRUE(create_dir_all(join_path(join_path(folder, "tief"), "tiefer")));
+    write(join_path(join_path(join_path(folder, "tief"), "tiefer"), "y.txt"), "y");
+    ASSERT_TRUE(remove_file(join_path(folder, "neu.txt")));
+    EXPECT_FALSE(path_exists(join_path(folder, "neu.txt")));
+    ASSERT_TRUE(remove_dir_all(folder));
+    EXPECT_FALSE(path_exists(folder));
+    EXPECT_TRUE(expect_no_link(base));
 }
 
 TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {
     const std::string base = utf8_text(root_);
     write(join_path(base, "file"), "x");
     fs::create_directory(utf8_path(join_path(base, "folder")));
-    const auto folder = Folder::open(base).value();
     const std::string invalid = os_error_text(ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(folder.copy_file_in(join_path(base, "none"), "c").error(),
+    const auto in_base = [&](const char* name) { return join_path(base, name); };
+    EXPECT_EQ(platform::copy_file(in_base("none"), in_base("c")).error(),
               os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "file").error(),
+    EXPECT_EQ(platform::copy_file(in_base("file"), in_base("file")).error(),
               invalid);  // onto itself
-    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "folder").error(),
+    EXPECT_EQ(platform::copy_file(in_base("file"), in_base("folder")).error(),
               os_error_text(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(folder.copy_file_in(join_path(base, "folder"), "x").error(),
+    EXPECT_EQ(platform::copy_file(in_base("folder"), in_base("x")).error(),
               os_error_text(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(folder.copy_file_in(join_path(base, "file"), "a\\b").error(), invalid);
-    EXPECT_EQ(folder.create_child("file").error(), os_error_text(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(folder.remove_dir_all("file").error(), os_error_text(ERROR_DIRECTORY));
-    EXPECT_EQ(folder.remove_file("none").error(), os_error_text(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(Folder::open(join_path(base, "file")).error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(remove_dir_all(in_base("file")).error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(remove_file(in_base("none")).error(), os_error_text(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(read_file(join_path(base, "none")).error(), os_error_text(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(read_file(join_path(base, "folder")).error(), os_error_text(ERROR_ACCESS_DENIED));
     EXPECT_EQ(list_dir(join_path(base, "none")).error(), os_error_text(ERROR_PATH_NOT_FOUND));
@@ -162,10 +150,10 @@ TEST_F(WindowsFiles, LinksToFoldersAreNoFolders) {
     const auto own = walked(join_path(base, "link"));
     ASSERT_FALSE(own.empty());
     EXPECT_FALSE(own[0].is_dir);
-    const auto folder = Folder::open(base).value();
-    EXPECT_EQ(folder.remove_dir_all("link").error(), os_error_text(ERROR_DIRECTORY));
-    EXPECT_EQ(folder.create_child("link").error(), os_error_text(ERROR_ALREADY_EXISTS));
-    ASSERT_TRUE(folder.remove_file("link"));  // the link itself
+    EXPECT_EQ(remove_dir_all(join_path(base, "link")).error(), os_error_text(ERROR_DIRECTORY));
+    EXPECT_EQ(expect_no_link(join_path(base, "link") + "\\").error(),
+              os_error_text(ERROR_CANT_RESOLVE_FILENAME));
+    ASSERT_TRUE(remove_file(join_path(base, "link")));  // the link itself
     EXPECT_TRUE(path_exists(join_path(base, "folder")));
 }
 

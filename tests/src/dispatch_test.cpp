@@ -173,11 +173,22 @@ TEST(Dispatch, CollectArgumentsAreDecodedInOrderWithTheShellsReasons) {
         expect_reject(route("collect_data_and_launch_app", c.payload), prefix_t + c.error);
 }
 
-TEST(Dispatch, AVersionThatCannotBePartOfAFileNameIsAnArgumentError) {
+// A version is only part of longer names in the support folder: only what would lead out of it,
+// a separator of this system or U+0000, is refused.
+TEST(Dispatch, AVersionThatWouldLeadOutOfTheSupportFolderIsAnArgumentError) {
     const std::string prefix =
         "invalid args `installation` for command `collect_data_and_launch_app`: invalid value: ";
-    for (const std::string& version : std::vector<std::string>{
-             "x/../../../ESCAPED", "a\\b", ".", "..", std::string("2025") + '\0' + "/x"}) {
+    std::vector<std::string> refused{"x/../../../ESCAPED", "/", std::string("2025") + '\0',
+                                     std::string("2025") + '\0' + "/x"};
+    std::vector<std::string> accepted{".", "..", "...2025.1 (beta)", ""};
+#ifdef _WIN32
+    refused.push_back("a\\b");
+    refused.push_back("..\\..");
+#else
+    accepted.push_back("a\\b");
+    accepted.push_back("..\\..");
+#endif
+    for (const std::string& version : refused) {
         json installation = valid_installation;
         installation["version"] = version;
         // Rejected before the target, so nothing can have been created.
@@ -186,13 +197,14 @@ TEST(Dispatch, AVersionThatCannotBePartOfAFileNameIsAnArgumentError) {
                       prefix + "string " + shell::json::quote(version) +
                           ", expected a version that can be part of a file name");
     }
-    // Dots and other marks inside a version are ordinary.
-    json installation = valid_installation;
-    installation["version"] = "...2025.1 (beta)";
-    expect_reject(route("collect_data_and_launch_app",
-                        json{{"installation", installation}, {"targetPath", 5}}),
-                  "invalid args `targetPath` for command `collect_data_and_launch_app`: invalid "
-                  "type: integer `5`, expected a string");
+    for (const std::string& version : accepted) {
+        json installation = valid_installation;
+        installation["version"] = version;
+        expect_reject(route("collect_data_and_launch_app",
+                            json{{"installation", installation}, {"targetPath", 5}}),
+                      "invalid args `targetPath` for command `collect_data_and_launch_app`: "
+                      "invalid type: integer `5`, expected a string");
+    }
 }
 
 }  // namespace

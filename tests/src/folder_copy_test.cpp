@@ -1,5 +1,6 @@
 #include "src/folder_copy.hpp"
 #include "platform/files.hpp"
+#include "tests/support/limited_child.hpp"
 #include "tests/support/temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -176,23 +177,40 @@ TEST(CopyDirRecursive, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
     EXPECT_EQ(snapshot(tree.at("log")).at("sub/b.log"), "b");
 }
 
-TEST(CopyDirRecursive, AnOpenFolderGetsTheCopyUnderItsOwnNameAndFollowsNoLinkThere) {
+// The destination and each sub-folder are created as existing folders are accepted: a link to a
+// folder there is followed, whichever copy it is.
+TEST(CopyDirRecursive, ALinkToAFolderInTheDestinationIsAnExistingFolder) {
     TempTree tree;
     tree.file("src/a.log", "a");
     tree.file("src/sub/b.log", "b");
-    tree.file("outside/kept.log", "kept");
-    tree.link(tree.at("outside"), "support/link");
-    tree.link(tree.at("outside"), "support/copy2/sub");
-    const auto support = platform::Folder::open(tree.at("support")).value();
+    tree.file("elsewhere/kept.log", "kept");
+    tree.dir("elsewhere/sub");
+    tree.link(tree.at("elsewhere"), "support/copy");
+    tree.link(tree.at("elsewhere/sub"), "support/copy2/sub");
 
-    ASSERT_TRUE(copy_dir_recursive(tree.at("src"), support, "copy"));
-    EXPECT_EQ(snapshot(tree.at("support/copy")), snapshot(tree.at("src")));
-    EXPECT_EQ(copy_dir_recursive(tree.at("src"), support, "link").error(),
-              "File exists (os error 17)");
-    EXPECT_EQ(copy_dir_recursive(tree.at("src"), support, "copy2").error(),
-              "File exists (os error 17)");
-    EXPECT_EQ(snapshot(tree.at("outside")),
-              (std::map<std::string, std::string>{{"kept.log", "kept"}}));
+    ASSERT_TRUE(copy_dir_recursive(tree.at("src"), tree.at("support/copy")));
+    EXPECT_TRUE(fs::is_symlink(tree.at("support/copy")));
+    EXPECT_EQ(snapshot(tree.at("elsewhere")),
+              (std::map<std::string, std::string>{
+                  {"a.log", "a"}, {"kept.log", "kept"}, {"sub", "<dir>"}, {"sub/b.log", "b"}}));
+    ASSERT_TRUE(copy_dir_recursive(tree.at("src"), tree.at("support/copy2")));
+    EXPECT_EQ(snapshot(tree.at("elsewhere/sub")),
+              (std::map<std::string, std::string>{{"b.log", "b"}}));
+    EXPECT_EQ(snapshot(tree.at("support/copy2")).at("a.log"), "a");
+}
+
+// Each listing is read whole before the copy goes deeper, so a tree deeper than the number of
+// files a process may have open is copied whole.
+TEST(CopyDirRecursive, ATreeDeeperThanTheOpenFileLimitIsCopiedWhole) {
+    TempTree tree;
+    std::string deep = "src";
+    for (int level = 0; level < 300; ++level) deep += "/d";
+    tree.file(deep + "/bottom.log", "bottom");
+    tree.file("src/d/d/side.log", "side");
+    EXPECT_TRUE(testing::true_in_child_limited(RLIMIT_NOFILE, 64, [&] {
+        return copy_dir_recursive(tree.at("src"), tree.at("out")).has_value();
+    }));
+    EXPECT_EQ(snapshot(tree.at("out")), snapshot(tree.at("src")));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ class PrefsCheck : public ::testing::Test {
             .console_log_path = tree.file("support/ZTL 2025 Console Log.txt", console_log),
             .initial_prefs_path = std::move(initial),
             .target_dir = tree.at("support"),
-            .target_folder = platform::Folder::open(tree.at("support")).value(),
+            .target_dir_was_link = false,
             .short_label = "ZTL",
             .version = "2025",
             .copied_log_folder = tree.at("support/ZTL 2025 Built In Lumatrace Log"),
@@ -179,25 +179,73 @@ TEST_F(PrefsCheck, AnotherFolderReplacesTheCopies) {
     EXPECT_EQ(tree_of(tree.at("support")), expected);
 }
 
-TEST_F(PrefsCheck, ASupportFolderReplacedDuringTheWaitIsCorrectedWhereItWent) {
+// The check works at the support folder's path: a folder made again there during the wait is
+// the one corrected, and the one that moved away is left as it was.
+TEST_F(PrefsCheck, ASupportFolderMadeAgainDuringTheWaitIsTheOneCorrected) {
     const std::string reported = tree.at("reported");
     auto check = input(tree.at("initial"), prefix + reported + "\n");
-    // During the wait the folder moves away and a link to another folder takes its path, with
-    // files of the same names there.
+    fs::rename(tree.at("support"), tree.at("moved"));
+    const auto moved_before = tree_of(tree.at("moved"));
+    tree.file("support/ZTL 2025 Console Log.txt", prefix + reported + "\n");
+
+    EXPECT_EQ(run(std::move(check)),
+              found_then(reported, {mismatch,
+                                    {"Error removing initial Lumatrace logs at " +
+                                         tree.at("support/ZTL 2025 Built In Lumatrace Log"),
+                                     "Error removing initial _BugReport.txt at " +
+                                         tree.at("support/_BugReport.txt"),
+                                     "Error removing initial timestamped bug report at " +
+                                         tree.at("support/" + initial_stamp)},
+                                    recopied_all}));
+    EXPECT_EQ(tree_of(tree.at("moved")), moved_before);
+    const auto support = tree_of(tree.at("support"));
+    EXPECT_EQ(support.at("_BugReport.txt"), "reported report");
+    EXPECT_EQ(support.at(reported_stamp), "reported report");
+    EXPECT_EQ(support.at("ZTL 2025 Built In Lumatrace Log/sub/reported-only.log"), "from reported");
+}
+
+// A support folder that has become a link since the collection is not written through: every
+// removal and copy fails with the check's own texts, and neither folder changes.
+TEST_F(PrefsCheck, ASupportFolderThatBecameALinkIsNotWrittenThrough) {
+    const std::string reported = tree.at("reported");
+    auto check = input(tree.at("initial"), prefix + reported + "\n");
     fs::rename(tree.at("support"), tree.at("moved"));
     fs::copy(tree.at("moved"), tree.at("elsewhere"), fs::copy_options::recursive);
     tree.file("elsewhere/outside.txt", "not the support folder's");
     tree.link(tree.at("elsewhere"), "support");
     const auto elsewhere_before = tree_of(tree.at("elsewhere"));
+    const auto moved_before = tree_of(tree.at("moved"));
 
-    EXPECT_EQ(run(std::move(check)), found_then(reported, {mismatch, removed_all, recopied_all}));
+    EXPECT_EQ(
+        run(std::move(check)),
+        found_then(
+            reported,
+            {mismatch,
+             {"Error removing initial Lumatrace logs at " +
+                  tree.at("support/ZTL 2025 Built In Lumatrace Log"),
+              "Error removing initial _BugReport.txt at " + tree.at("support/_BugReport.txt"),
+              "Error removing initial timestamped bug report at " +
+                  tree.at("support/" + initial_stamp),
+              "Error re-copying Lumatrace logs from " + reported + "/lumatrace/log",
+              "Error re-copying _BugReport.txt from " + reported + "/_bugreports/_BugReport.txt",
+              "Error re-copying timestamped bug report from " + reported +
+                  "/_bugreports/_BugReport.txt"}}));
     EXPECT_EQ(tree_of(tree.at("elsewhere")), elsewhere_before);
-    const auto moved = tree_of(tree.at("moved"));
-    EXPECT_EQ(moved.at("_BugReport.txt"), "reported report");
-    EXPECT_EQ(moved.at(reported_stamp), "reported report");
-    EXPECT_FALSE(moved.contains(initial_stamp));
-    EXPECT_EQ(moved.at("ZTL 2025 Built In Lumatrace Log/sub/reported-only.log"), "from reported");
-    EXPECT_FALSE(moved.contains("ZTL 2025 Built In Lumatrace Log/initial-only.log"));
+    EXPECT_EQ(tree_of(tree.at("moved")), moved_before);
+}
+
+// A support folder that was a link already when the collection accepted it is followed.
+TEST_F(PrefsCheck, ASupportFolderThatWasALinkIsFollowed) {
+    const std::string reported = tree.at("reported");
+    fs::rename(tree.at("support"), tree.at("real support"));
+    tree.link(tree.at("real support"), "support");
+    auto check = input(tree.at("initial"), prefix + reported + "\n");
+    check.target_dir_was_link = true;
+    EXPECT_EQ(run(std::move(check)), found_then(reported, {mismatch, removed_all, recopied_all}));
+    const auto support = tree_of(tree.at("real support"));
+    EXPECT_EQ(support.at("_BugReport.txt"), "reported report");
+    EXPECT_FALSE(support.contains(initial_stamp));
+    EXPECT_FALSE(support.contains("ZTL 2025 Built In Lumatrace Log/initial-only.log"));
 }
 
 TEST_F(PrefsCheck, AReportedFolderWithoutTheItemsLeavesTheSupportFolderWithoutThem) {

@@ -38,10 +38,8 @@ struct Copied {
 Copied copy(const std::string& prefs, const std::string& target) {
     shell::Runtime runtime;
     const auto sink = std::make_shared<RecordingSink>();
-    const auto folder = platform::Folder::open(target);
-    EXPECT_TRUE(folder) << folder.error();
-    Copied copied{copy_from_prefs_folder(shell::ShellHandle(sink, runtime), prefs, *folder, target,
-                                         "ZTL", "2025", texts),
+    Copied copied{copy_from_prefs_folder(shell::ShellHandle(sink, runtime), prefs,
+                                         SupportFolder{target, false}, "ZTL", "2025", texts),
                   {}};
     for (const auto& [event, payload] : sink->events())
         copied.texts.push_back(nlohmann::json::parse(payload).get<std::string>());

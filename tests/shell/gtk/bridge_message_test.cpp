@@ -53,12 +53,21 @@ TEST(BridgeMessage, UnroutedCallsSayWhy) {
         {page, R"({"name":"n"})", dropped, "without the bridge's key"},
         {page, R"({"key":"other","name":"n"})", dropped, "without the bridge's key"},
         {page, R"({"key":1,"name":"n"})", dropped, "without the bridge's key"},
-        // Without the key, a missing name is not told apart.
+        // Without the key nothing else is told apart: a missing name, text that is no JSON
+        // object, JSON that breaks off before the key, the key below the top level.
         {page, R"({"args":{}})", dropped, "without the bridge's key"},
-        {page, "", rejected,
-         "not JSON text: parse error at line 1, column 1: syntax error while parsing value - "
-         "unexpected end of input; expected '[', '{', or a literal"},
-        {page, "[]", rejected, "not a JSON object"},
+        {page, "", dropped, "without the bridge's key"},
+        {page, "not json", dropped, "without the bridge's key"},
+        {page, "[1,2]", dropped, "without the bridge's key"},
+        {page, "[]", dropped, "without the bridge's key"},
+        {page, "42", dropped, "without the bridge's key"},
+        {page, R"("k")", dropped, "without the bridge's key"},
+        {page, R"({"name":"n","args":["\ud800"],"key":"k"})", dropped, "without the bridge's key"},
+        {page, R"({"args":{"key":"k"},"name":"n"})", dropped, "without the bridge's key"},
+        {page, R"([{"key":"k","name":"n"}])", dropped, "without the bridge's key"},
+        {page, R"({"key":["k"],"name":"n"})", dropped, "without the bridge's key"},
+        {page, "{\"key\":\"other\"," + std::string(55000, '['), dropped,
+         "without the bridge's key"},
         // What JSON.stringify writes for a lone surrogate anywhere in the arguments.
         {page, R"({"key":"k","name":"n","args":{"targetPath":"/tmp/\ud800x"}})", rejected,
          "not JSON text: parse error at line 1, column 56: syntax error while parsing value - "
@@ -69,6 +78,11 @@ TEST(BridgeMessage, UnroutedCallsSayWhy) {
          "invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF; last read: "
          "'\"\\udc00'"},
         {page, deep, rejected, "not JSON text: nested deeper than 1024 levels"},
+        {page, R"({"key":"k","name":"n"} and more)", rejected,
+         "not JSON text: parse error at line 1, column 24: syntax error while parsing value - "
+         "invalid literal; last read: '\"n\"} a'; expected end of input"},
+        // Anywhere in the top-level object, as a JSON reader finds it.
+        {page, R"({ "name" : 7 , "key" : "k" })", rejected, "no command name"},
         {page, R"({"key":"k"})", rejected, "no command name"},
         {page, R"({"key":"k","name":7,"args":{}})", rejected, "no command name"},
         {page, R"({"key":"k","name":"n","bytes":5})", rejected, "bytes that are not Base64 text"},
