@@ -2,14 +2,18 @@
 """Draws the program's icons: a light hexagonal emblem on a near-black square with a small red
 gear in the lower-right corner. Writes the bundle icons and the program icon next to this script.
 
-Run with Debian's python3 and python3-pil: /usr/bin/python3 icons/make_icons.py
+Run with Debian's python3: /usr/bin/python3 icons/make_icons.py (it installs python3-pil first).
 """
 import io
 import math
 import struct
+import subprocess
 from pathlib import Path
 
-from PIL import Image, ImageDraw
+# Debian's python3-pil, with the other art tools, before PIL is imported.
+subprocess.run(["bash", str(Path(__file__).resolve().parent.parent / "scripts/install-deps.sh"), "art"],
+               check=True)
+from PIL import Image, ImageDraw  # noqa: E402
 
 MASTER = 1024  # drawn once at this size, then scaled down
 BACKGROUND = (18, 18, 20, 255)

@@ -5,16 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake --preset dev
-cmake --build --preset dev -j "$(nproc)" --target caseloom
+bash scripts/install-deps.sh run
+cmake --preset release
+cmake --build --preset release -j "$(nproc)" --target caseloom
 
 sandbox=$(bash scripts/make-demo-sandbox.sh "${CASELOOM_DEMO_DIR:-${TMPDIR:-/tmp}/caseloom-demo}")
 # shellcheck disable=SC1091
 source "$sandbox/env.sh"
 echo "Demo sandbox: $sandbox (support folders appear in $HOME/Desktop)"
 
-program="$PWD/build/dev/caseloom"
+program="$PWD/build/release/caseloom"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$program"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds into PREFIX the static libraries of the Windows x86-64 cross build that
 # Debian ships no mingw build of: GoogleTest/GoogleMock and Brotli. The toolchain
-# (mingw-w64), Wine and the sources come from scripts/install-deps.sh, run first.
+# (mingw-w64), Wine and the sources are Debian's, installed first by
+# scripts/install-deps.sh.
 #
 #   install-windows-deps.sh PREFIX
 #
@@ -12,6 +13,7 @@ set -euo pipefail
 
 prefix_arg=${1:?usage: $0 PREFIX}
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$script_dir/install-deps.sh" run windows
 toolchain=$script_dir/../cmake/mingw-toolchain.cmake
 # Bump when the build steps below change, so existing prefixes are rebuilt.
 recipe=1
@@ -42,48 +44,11 @@ cmake --install "$work/gtest"
 echo "windows deps: googletest done after ${SECONDS}s"
 
 # --- Brotli: Debian's source of the same suite, via a private apt setup -----
-# Turns the machine's own "deb" entries (one-line and deb822 forms) into
-# deb-src lines, so no mirror is named here.
-deb_src_lines() {
-  local codename=$1 f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $f ]] || continue
-    awk -v c="$codename" '
-      $1 == "deb" {
-        opts = ""; i = 2
-        if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts $i " "; i++ } opts = opts $i " "; i++ }
-        if ($(i + 1) ~ "^" c "(-|$)") { $1 = ""; sub(/^ /, ""); print "deb-src " $0 }
-      }' "$f"
-  done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] || continue
-    awk -v c="$codename" '
-      function flush(   i, n, s, u, sn, un) {
-        if (types ~ /(^| )deb( |$)/ && enabled != "no") {
-          un = split(uris, u, " "); sn = split(suites, s, " ")
-          for (i = 1; i <= un; i++) for (n = 1; n <= sn; n++)
-            if (s[n] ~ "^" c "(-|$)")
-              printf "deb-src %s%s %s %s\n", (signed != "" ? "[signed-by=" signed "] " : ""), u[i], s[n], comps
-        }
-        types = uris = suites = comps = signed = enabled = ""
-      }
-      /^[ \t]*#/ { next }
-      /^[ \t]*$/ { flush(); next }
-      {
-        key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, ""); val = $0
-        if (key == "types") types = val; else if (key == "uris") uris = val
-        else if (key == "suites") suites = val; else if (key == "components") comps = val
-        else if (key == "signed-by") signed = val; else if (key == "enabled") enabled = tolower(val)
-      }
-      END { flush() }' "$f"
-  done
-}
-
 # shellcheck source=/dev/null
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 apt_dir=$work/apt
 mkdir -p "$apt_dir"/lists/partial "$apt_dir"/cache/archives/partial
-deb_src_lines "$codename" >"$apt_dir/all.list"
+bash "$script_dir/debian-sources.sh" deb-src "$codename" >"$apt_dir/all.list"
 # The release suite alone, for mirrors that index but do not serve the
 # security suite's source pool.
 awk -v c="$codename" '{ for (i = 3; i <= NF; i++) if ($i == c) { print; next } }' \

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bash scripts/install-deps.sh run sanitize
 seconds=${CASELOOM_FUZZ_SECONDS:-30}
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"

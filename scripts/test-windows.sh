@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86-64 build: cross-built with mingw-w64 and tested under Wine, in the Wine prefix
-# of its build folder. Needs the packages of scripts/install-deps.sh.
+# of its build folder. Installs what it needs first (scripts/install-windows-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +28,4 @@ mkdir -p "$WINEPREFIX"
 wineserver -p || [[ $? -eq 2 ]]
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --preset windows
+ctest --preset windows -j "$jobs"

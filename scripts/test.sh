@@ -11,11 +11,11 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev
+ctest --preset dev -j "$jobs"
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -LE 'page|e2e'
+ctest --preset asan -j "$jobs" -LE 'page|e2e'
 
 bash scripts/test-fuzz.sh
 bash scripts/test-windows.sh

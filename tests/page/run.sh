@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-command -v WebKitWebDriver >/dev/null || { echo "page tests: WebKitWebDriver is missing (scripts/install-deps.sh)" >&2; exit 1; }
+command -v WebKitWebDriver >/dev/null || { echo "page tests: WebKitWebDriver is missing (bash scripts/install-deps.sh tests)" >&2; exit 1; }
 
 installed=node_modules/.package-lock.json
 if [ ! -f "$installed" ] || [ package-lock.json -nt "$installed" ]; then

@@ -8,6 +8,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 ui="$here/../../ui"
+bash "$here/../../scripts/install-deps.sh" art
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
