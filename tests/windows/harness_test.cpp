@@ -314,7 +314,7 @@ TEST_F(WindowsHarness, ARefusedCopyLeavesTheSupportFolderAsItWasReadOnlyNotUnder
     }
 }
 
-TEST_F(WindowsHarness, OpenUrlHandsAScopedUrlToTheSchemesHandlerAndRefusesTheRest) {
+TEST_F(WindowsHarness, OpenUrlUnderWineReachesTheSchemesRegisteredHandlerAndRefusesTheRest) {
     const std::string log = platform::join_path(root_, "opened ä.log");
     const testing::ScopedEnv log_env("CASELOOM_STANDIN_LOG", log);
     const HttpsHandler handler(invoke_folder() + "\\caseloom-command-line-standin.exe");
