@@ -31,4 +31,8 @@ std::optional<std::string> env_text(const char* name) {
     return std::move(value.value);
 }
 
+bool not_text_holds_surrogates() {
+    return true;
+}
+
 }  // namespace caseloom::platform

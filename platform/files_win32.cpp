@@ -55,11 +55,12 @@ bool is_dot_entry(const wchar_t* name) {
 // search does not find a drive's root, whose attributes alone then answer: a root is no link.
 std::optional<WIN32_FIND_DATAW> own_data(const fs::path& path) {
     WIN32_FIND_DATAW data{};
-    const auto search = owned<SearchHandle>(::FindFirstFileExW(path.c_str(), FindExInfoBasic, &data,
-                                                               FindExSearchNameMatch, nullptr, 0));
+    const auto search =
+        owned<SearchHandle>(::FindFirstFileExW(long_form(path.native()).c_str(), FindExInfoBasic,
+                                               &data, FindExSearchNameMatch, nullptr, 0));
     if (search) return data;
     const DWORD search_error = ::GetLastError();
-    data.dwFileAttributes = ::GetFileAttributesW(path.c_str());
+    data.dwFileAttributes = ::GetFileAttributesW(long_form(path.native()).c_str());
     if (data.dwFileAttributes == INVALID_FILE_ATTRIBUTES ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         ::SetLastError(search_error);
@@ -73,8 +74,8 @@ std::optional<WIN32_FIND_DATAW> own_data(const fs::path& path) {
 bool each_entry(const fs::path& folder, const std::function<bool(const WIN32_FIND_DATAW&)>& visit) {
     WIN32_FIND_DATAW data{};
     const auto search = owned<SearchHandle>(
-        ::FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                           nullptr, FIND_FIRST_EX_LARGE_FETCH));
+        ::FindFirstFileExW(long_form((folder / L"*").native()).c_str(), FindExInfoBasic, &data,
+                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!search) return false;
     do {
         if (!is_dot_entry(data.cFileName) && !visit(data)) return true;
@@ -95,12 +96,13 @@ bool remove_tree(const fs::path& folder) {
         if (is_folder(data))
             removed = remove_tree(path);
         else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            removed = ::RemoveDirectoryW(path.c_str()) != 0;  // a link to a folder
+            removed =
+                ::RemoveDirectoryW(long_form(path.native()).c_str()) != 0;  // a link to a folder
         else
-            removed = ::DeleteFileW(path.c_str()) != 0;
+            removed = ::DeleteFileW(long_form(path.native()).c_str()) != 0;
         return removed;
     });
-    return listed && removed && ::RemoveDirectoryW(folder.c_str()) != 0;
+    return listed && removed && ::RemoveDirectoryW(long_form(folder.native()).c_str()) != 0;
 }
 
 FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -119,9 +121,9 @@ result<OpenEntry> open_entry(const fs::path& path, DWORD access, bool follow) {
     // Shared with writers and deleters: the file may still be being written.
     OpenEntry entry{
         owned<KernelHandle>(::CreateFileW(
-            path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-            nullptr)),
+            long_form(path.native()).c_str(), access,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr)),
         {}};
     if (!entry.handle) return os_failure();
     if (!::GetFileInformationByHandle(entry.handle.get(), &entry.info)) return os_failure();
@@ -166,7 +168,8 @@ result<void> copy_file(const std::string& from_text, const std::string& to_text)
     if (const auto own = own_data(to)) {
         if (is_link(own->dwFileAttributes, own->dwReserved0)) {
             const bool folder_link = (own->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (!(folder_link ? ::RemoveDirectoryW(to.c_str()) : ::DeleteFileW(to.c_str())))
+            if (!(folder_link ? ::RemoveDirectoryW(long_form(to.native()).c_str())
+                              : ::DeleteFileW(long_form(to.native()).c_str())))
                 return os_failure();
         } else if (const auto there = open_entry(to, FILE_READ_ATTRIBUTES, false)) {
             if (identity_from(there->info) == identity_from(source->info))
@@ -175,7 +178,8 @@ result<void> copy_file(const std::string& from_text, const std::string& to_text)
     }
     // The system's copy call, which replaces a file of that name in place and refuses a
     // read-only one.
-    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) return os_failure();
+    if (!::CopyFileW(long_form(from.native()).c_str(), long_form(to.native()).c_str(), FALSE))
+        return os_failure();
     return {};
 }
 
@@ -186,7 +190,8 @@ result<void> remove_file(const std::string& path_text) {
     const auto own = own_data(path);
     const bool folder_link = own && (own->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                              is_link(own->dwFileAttributes, own->dwReserved0);
-    if (!(folder_link ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str())))
+    if (!(folder_link ? ::RemoveDirectoryW(long_form(path.native()).c_str())
+                      : ::DeleteFileW(long_form(path.native()).c_str())))
         return os_failure();
     return {};
 }
@@ -221,15 +226,15 @@ namespace {
 result<void> create_wide_dir_all(const fs::path& path) {
     if (path.empty()) return {};
     if (names_no_file(path)) return failure(ERROR_INVALID_PARAMETER);
-    if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+    if (::CreateDirectoryW(long_form(path.native()).c_str(), nullptr)) return {};
     DWORD error = ::GetLastError();
     if (error == ERROR_PATH_NOT_FOUND && path.has_relative_path() && path.parent_path() != path) {
         if (auto parent = create_wide_dir_all(path.parent_path()); !parent) return parent;
-        if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+        if (::CreateDirectoryW(long_form(path.native()).c_str(), nullptr)) return {};
         error = ::GetLastError();
     }
     // An existing folder is accepted; anything else in the way is the system's error.
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(long_form(path.native()).c_str());
     if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return {};
@@ -259,9 +264,9 @@ std::expected<void, WriteFailure> write_file(const std::string& path, std::strin
     const fs::path wide = wide_path(path);
     if (names_no_file(wide))
         return std::unexpected(WriteFailure{false, os_error_text(ERROR_INVALID_PARAMETER)});
-    const auto out =
-        owned<KernelHandle>(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto out = owned<KernelHandle>(
+        ::CreateFileW(long_form(wide.native()).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return std::unexpected(WriteFailure{false, last_os_error_text()});
     while (!bytes.empty()) {
         DWORD n = 0;

@@ -19,7 +19,7 @@ bool path_exists(const std::string& path) {
     if (names_no_file(path)) return false;
     // Opening the entry itself, not a link's own data: links are followed.
     const auto entry = owned<KernelHandle>(
-        ::CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+        ::CreateFileW(long_form(to_wide(path)).c_str(), FILE_READ_ATTRIBUTES,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return static_cast<bool>(entry);

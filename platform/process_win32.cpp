@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using AttributeList = std::unique_ptr<std::byte[]>;
 
 bool is_file(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(long_form(path.native()).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

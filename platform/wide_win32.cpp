@@ -67,4 +67,20 @@ std::string wide_bytes(std::wstring_view wide) {
     return bytes;
 }
 
+std::wstring long_form(const std::wstring& path) {
+    constexpr std::size_t limit = MAX_PATH - 12;
+    if (path.size() < limit) return path;
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool drive = path.size() >= 3 && ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z') &&
+                       path[1] == L':' && separator(path[2]);
+    const bool unc = separator(path[0]) && separator(path[1]) &&
+                     !(path.size() >= 3 && (path[2] == L'?' || path[2] == L'.'));
+    if (!drive && !unc) return path;
+    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty()) return path;
+    full.resize(
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return drive ? L"\\\\?\\" + full : L"\\\\?\\UNC\\" + full.substr(2);
+}
+
 }  // namespace caseloom::platform

@@ -12,8 +12,9 @@ namespace caseloom::shell::services {
 // `target` is an address with a scheme ("https://…", "mailto:…") or a local path.
 result<void> open_with_default_app(const std::string& target);
 
-// Shows `path` selected in its folder through the file manager's ShowItems on the session bus;
-// where no file manager answers there, opens the folder that holds it.
+// Shows `path` selected in its folder in the file manager. Linux: the file manager's ShowItems on
+// the session bus, else the folder that holds it opened. Windows: the shell's folder view, else
+// explorer.exe asked to select it.
 result<void> reveal_in_file_manager(const std::string& path);
 
 }  // namespace caseloom::shell::services

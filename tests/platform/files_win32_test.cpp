@@ -1,6 +1,7 @@
 #include "platform/error_text.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/wide_win32.hpp"
 #include "temp_dir.hpp"
 #include "win32_test_support.hpp"
 
@@ -88,6 +89,48 @@ TEST_F(WindowsFiles, CopiesReplaceInPlaceAndRemovalsTakeEverything) {
     ASSERT_TRUE(remove_dir_all(folder));
     EXPECT_FALSE(path_exists(folder));
     EXPECT_TRUE(expect_no_link(base));
+}
+
+// Wine takes paths of any length in any form: these show that the long form reaches the files
+// and keeps the texts; that a default Windows needs it, only Windows shows.
+TEST_F(WindowsFiles, PathsBeyondTheLimitAreFilesAsAnyOther) {
+    std::string folder = utf8_text(root_);
+    while (folder.size() < 400) folder = join_path(folder, "Ordner mit langem Namen ä");
+    ASSERT_TRUE(create_dir_all(folder));
+    const std::string source = join_path(folder, "quelle.txt");
+    ASSERT_TRUE(write_file(source, "inhalt"));
+    const std::string copy = join_path(folder, "kopie.txt");
+    ASSERT_TRUE(platform::copy_file(source, copy));
+    EXPECT_EQ(read_file(copy).value(), "inhalt");
+    EXPECT_TRUE(path_exists(copy));
+    EXPECT_EQ(list_dir(folder).value().size(), 2u);
+    EXPECT_TRUE(last_write_time(copy).has_value());
+    EXPECT_EQ(read_file(join_path(folder, "fehlt.txt")).error(),
+              os_error_text(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(remove_file(copy));
+    EXPECT_FALSE(path_exists(copy));
+    // Removed from above, as a deep tree under a short name is.
+    const std::string top = join_path(utf8_text(root_), "Ordner mit langem Namen ä");
+    ASSERT_TRUE(remove_dir_all(top));
+    EXPECT_FALSE(path_exists(top));
+}
+
+TEST(WindowsLongForm, IsTheFullPathBehindTheLongPrefixBeyondTheLimitOnly) {
+    const std::wstring deep(300, L'a');
+    const struct {
+        const char* label;
+        std::wstring path;
+        std::wstring form;
+    } cases[] = {
+        {"short drive path", L"C:\\short\\x.txt", L"C:\\short\\x.txt"},
+        {"long drive path", L"C:\\" + deep, L"\\\\?\\C:\\" + deep},
+        {"long, made full", L"C:/x/./y/../" + deep, L"\\\\?\\C:\\x\\" + deep},
+        {"long UNC path", L"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + deep},
+        {"long, already in the long form", L"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + deep},
+        {"long device path", L"\\\\.\\C:\\" + deep, L"\\\\.\\C:\\" + deep},
+        {"long relative path", L"rel\\" + deep, L"rel\\" + deep},
+    };
+    for (const auto& c : cases) EXPECT_EQ(long_form(c.path), c.form) << c.label;
 }
 
 TEST_F(WindowsFiles, FailuresGiveTheSystemsText) {

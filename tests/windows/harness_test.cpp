@@ -2,6 +2,7 @@
 // non-ASCII names, its lines ending in "\n" alone. The environment is set inside this Windows
 // process (Wine takes APPDATA and ProgramFiles from its own prefix, not from the Unix side) and
 // the harness inherits it.
+#include "platform/handle_win32.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "tests/support/scoped_env.hpp"
@@ -14,9 +15,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace caseloom {
@@ -54,6 +59,71 @@ std::string invoke_folder() {
 
 std::string invoke_program() {
     return invoke_folder() + "\\caseloom-invoke.exe";
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a stand-in started apart from the harness recorded: the harness answers before the
+// stand-in has run, so its log is awaited (a minute at most, on a loaded machine).
+std::string awaited_log(const fs::path& log) {
+    for (int tries = 0; tries < 600; ++tries) {
+        if (const std::string text = read_text(log); text.ends_with("\n")) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return read_text(log);
+}
+
+// The command-line stand-in as the https handler, while it lives: the command that
+// ShellExecuteExW runs for the scheme. Wine reads it from the machine's classes only (Windows
+// would first take the user's choice of browser); the prefix's own handler comes back after.
+class HttpsHandler {
+  public:
+    explicit HttpsHandler(const std::string& program) {
+        EXPECT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", 0, nullptr,
+                                    0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr),
+                  ERROR_SUCCESS);
+        DWORD size = 0;
+        if (::RegQueryValueExW(key_, nullptr, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+            old_.emplace(size / sizeof(wchar_t), L'\0');
+            ::RegQueryValueExW(key_, nullptr, nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(old_->data()), &size);
+        }
+        set(L"\"" + utf8_path(program).native() + L"\" \"%1\"");
+    }
+    ~HttpsHandler() {
+        if (old_)
+            set(old_->c_str());
+        else
+            ::RegDeleteValueW(key_, nullptr);
+        ::RegCloseKey(key_);
+    }
+    HttpsHandler(const HttpsHandler&) = delete;
+    HttpsHandler& operator=(const HttpsHandler&) = delete;
+
+  private:
+    void set(const std::wstring& line) const {
+        EXPECT_EQ(
+            ::RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                             static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+    }
+
+    HKEY key_ = nullptr;
+    std::optional<std::wstring> old_;
+};
+
+// The harness's call of a collection of Zantrel 2025 at `app` with its preferences in `prefs`.
+std::vector<std::string> collection(const std::string& app, const std::string& prefs,
+                                    const std::string& target) {
+    return {"collect_data_and_launch_app",
+            "{\"installation\":{\"version\":\"2025\",\"executable_path\":\"" + json_escaped(app) +
+                "\",\"app_data_path\":\"" + json_escaped(prefs) +
+                "\",\"launch_type\":\"ZTL\"},\"targetPath\":\"" + json_escaped(target) + "\"}"};
 }
 
 class WindowsHarness : public ::testing::Test {
@@ -124,12 +194,7 @@ TEST_F(WindowsHarness, ACollectionAndItsCheckCorrectTheCopiesFromTheFolderTheApp
     const std::string target = platform::join_path(root_, "Schreibtisch\\Velmora Support (ß)");
     const testing::ScopedEnv prefs_env("ZANTREL_STANDIN_PREFS", reported);
 
-    const std::string args = "{\"installation\":{\"version\":\"2025\",\"executable_path\":\"" +
-                             json_escaped(app) + "\",\"app_data_path\":\"" + json_escaped(initial) +
-                             "\",\"launch_type\":\"ZTL\"},\"targetPath\":\"" +
-                             json_escaped(target) + "\"}";
-    const auto run =
-        platform::run_captured(invoke_program(), {"collect_data_and_launch_app", args});
+    const auto run = platform::run_captured(invoke_program(), collection(app, initial, target));
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->exit_code, 0) << run->out << run->err;
     const auto lines = lines_of(run->out);
@@ -176,6 +241,154 @@ TEST_F(WindowsHarness, ACollectionAndItsCheckCorrectTheCopiesFromTheFolderTheApp
     }
     EXPECT_TRUE(reported_log);
     EXPECT_FALSE(initial_log);
+}
+
+// Every entry of `folder`, recursively, with the bytes of each file.
+std::vector<std::pair<std::string, std::string>> entries_of(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(utf8_path(folder)))
+        entries.emplace_back(utf8_text(entry.path()),
+                             entry.is_regular_file() ? read_text(entry.path()) : "");
+    std::ranges::sort(entries);
+    return entries;
+}
+
+// A second collection into the same support folder, whose bug report copies cannot be replaced
+// (held open by another program, or read-only, as a read-only bug report's copy of the first
+// collection is): the copies stay as they were and nothing else appears beside them. Wine run as
+// root writes a read-only file (the attribute is the Unix mode, which root passes): there only
+// the held copies are refused, and the read-only case is skipped.
+TEST_F(WindowsHarness, ARefusedCopyLeavesTheSupportFolderAsItWasReadOnlyNotUnderWineAsRoot) {
+    const std::string app = make("Programme\\Velmora Zantrel 2025\\Zantrel.exe", false);
+    fs::copy_file(utf8_path(invoke_folder() + "\\caseloom-zantrel-standin.exe"), utf8_path(app),
+                  fs::copy_options::overwrite_existing);
+    const std::string prefs = make("Anwendungsdaten\\Velmora\\Velmora Zantrel 2025");
+    const std::string report =
+        make("Anwendungsdaten\\Velmora\\Velmora Zantrel 2025\\_bugreports\\_BugReport.txt", false);
+    std::ofstream(utf8_path(report)) << "first";
+    const std::string target = platform::join_path(root_, "Schreibtisch\\Velmora Support (me)");
+    const testing::ScopedEnv prefs_env("ZANTREL_STANDIN_PREFS", prefs);
+    const auto first = platform::run_captured(invoke_program(), collection(app, prefs, target));
+    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_EQ(first->exit_code, 0) << first->out << first->err;
+
+    // The report changes, its time does not: the stamped copy's name stays the same.
+    const auto written = fs::last_write_time(utf8_path(report));
+    std::ofstream(utf8_path(report)) << "second, longer";
+    fs::last_write_time(utf8_path(report), written);
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(utf8_path(target)))
+        if (utf8_text(entry.path().filename()).starts_with("_BugReport")) copies.push_back(entry);
+    ASSERT_EQ(copies.size(), 2u);  // the plain and the stamped copy
+    const auto before = entries_of(target);
+
+    for (const bool held : {true, false}) {
+        std::vector<platform::KernelHandle> holds;
+        for (const auto& copy : copies) {
+            if (held)
+                holds.push_back(platform::owned<platform::KernelHandle>(::CreateFileW(
+                    copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)));
+            else
+                ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        if (!held && platform::owned<platform::KernelHandle>(
+                         ::CreateFileW(copies.front().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr))) {
+            for (const auto& copy : copies)
+                ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+            GTEST_SKIP() << "this system writes read-only files (Wine run as root)";
+        }
+        const auto run = platform::run_captured(invoke_program(), collection(app, prefs, target));
+        holds.clear();
+        for (const auto& copy : copies) ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(run.has_value()) << run.error();
+        EXPECT_EQ(run->exit_code, 0) << run->out << run->err;
+        const auto lines = lines_of(run->out);
+        for (const char* text : {"Failed to copy initial _BugReport.txt.",
+                                 "Failed to copy initial timestamped bug report."})
+            EXPECT_NE(std::ranges::find(lines, "event status_update \"" + std::string(text) + "\""),
+                      lines.end())
+                << (held ? "held open: " : "read-only: ") << text << "\n"
+                << run->out;
+        EXPECT_EQ(entries_of(target), before) << (held ? "held open" : "read-only");
+    }
+}
+
+TEST_F(WindowsHarness, OpenUrlUnderWineReachesTheSchemesRegisteredHandlerAndRefusesTheRest) {
+    const std::string log = platform::join_path(root_, "opened ä.log");
+    const testing::ScopedEnv log_env("CASELOOM_STANDIN_LOG", log);
+    const HttpsHandler handler(invoke_folder() + "\\caseloom-command-line-standin.exe");
+    // A quote of the URL's own goes as its escape: it cannot end the handler's argument.
+    const auto run = platform::run_captured(
+        invoke_program(),
+        {"plugin:opener|open_url", R"({"url":"https://example.org/help?q=\"a b\" ä"})"});
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->out, "resolve null\n") << run->err;
+    EXPECT_EQ(awaited_log(utf8_path(log)), "\"https://example.org/help?q=%22a b%22 ä\"\n");
+
+    for (const char* url : {"file:///C:/Windows/win.ini", "C:\\Windows\\notepad.exe"}) {
+        const auto refused = platform::run_captured(
+            invoke_program(),
+            {"plugin:opener|open_url", "{\"url\":\"" + json_escaped(url) + "\"}"});
+        ASSERT_TRUE(refused.has_value()) << refused.error();
+        EXPECT_EQ(refused->out, "reject \"Not allowed to open url " + json_escaped(url) + "\"\n");
+        EXPECT_EQ(refused->exit_code, 1);
+    }
+}
+
+// Under Wine the shell's call opens the folder that holds the item in explorer.exe, the first
+// found (the stand-in), without selecting it; on Windows the file manager selects it.
+TEST_F(WindowsHarness, RevealUnderWineOpensTheHoldingFolderInExplorer) {
+    const std::string log = platform::join_path(root_, "explorer.log");
+    const testing::ScopedEnv log_env("CASELOOM_STANDIN_LOG", log);
+    const std::string folder = make("Schreibtisch\\Velmora Support, (ß)");
+    const auto run = platform::run_captured(
+        invoke_program(),
+        {"plugin:opener|reveal_item_in_dir", "{\"path\":\"" + json_escaped(folder) + "\\\\\"}"});
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->out, "resolve null\n") << run->err;
+    EXPECT_EQ(awaited_log(utf8_path(log)),
+              "\"" + platform::join_path(root_, "Schreibtisch") + "\"\n");
+
+    const std::string missing = platform::join_path(folder, "missing");
+    const auto refused = platform::run_captured(
+        invoke_program(),
+        {"plugin:opener|reveal_item_in_dir", "{\"path\":\"" + json_escaped(missing) + "\"}"});
+    ASSERT_TRUE(refused.has_value()) << refused.error();
+    EXPECT_TRUE(
+        refused->out.starts_with("reject \"Failed to reveal " + json_escaped(missing) + ": "))
+        << refused->out;
+    EXPECT_EQ(refused->exit_code, 1);
+}
+
+// A program of the execute scope runs with its output captured; a name outside the scope and
+// the shell's ungranted commands are refused.
+TEST_F(WindowsHarness, ExecuteRunsOnlyTheScopesPrograms) {
+    const std::string source = make("Quelle ä\\bug report.txt", false);
+    const std::string target = make("Ziel ö");
+    const auto run = platform::run_captured(
+        invoke_program(),
+        {"plugin:shell|execute", "{\"program\":\"exec-xcopy\",\"args\":[\"" + json_escaped(source) +
+                                     "\",\"" + json_escaped(target) + "\"]}"});
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_TRUE(run->out.starts_with("resolve {\"code\":0,\"signal\":null,")) << run->out;
+    EXPECT_TRUE(fs::is_regular_file(utf8_path(target) / "bug report.txt"));
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+        {{"plugin:shell|execute", R"({"program":"exec-cmd","args":["/c","echo"]})"},
+         "reject \"Scoped command exec-cmd not found\"\n"},
+        {{"plugin:shell|spawn", R"({"program":"exec-xcopy"})"},
+         "reject \"Command plugin:shell|spawn not allowed by ACL\"\n"},
+        {{"plugin:shell|open", R"({"path":"C:\\Windows\\notepad.exe\n"})"},
+         "reject \"Not allowed to open C:\\\\Windows\\\\notepad.exe\\n: it does not match the open "
+         "pattern\"\n"},
+    };
+    for (const auto& [args, answer] : refusals) {
+        const auto refused = platform::run_captured(invoke_program(), args);
+        ASSERT_TRUE(refused.has_value()) << refused.error();
+        EXPECT_EQ(refused->out, answer) << args[1];
+        EXPECT_EQ(refused->exit_code, 1);
+    }
 }
 
 }  // namespace

@@ -61,11 +61,12 @@ TEST(WindowsResources, TheIconGroupHoldsSixPngImagesInOrder) {
     }
 }
 
-TEST(WindowsResources, TheManifestAsksForTheCommonControlsAndNothingElse) {
+TEST(WindowsResources, TheManifestAsksForTheCommonControlsAndLongPathsAndNothingElse) {
     const auto manifest = resource(RT_MANIFEST, 1);
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string_view::npos);
+    EXPECT_NE(manifest.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string_view::npos);
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string_view::npos);
     EXPECT_EQ(manifest.find("dpiAware"), std::string_view::npos);
 }

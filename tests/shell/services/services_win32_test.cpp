@@ -1,10 +1,8 @@
 // The services on Windows: the known folders behind the base-directory codes, the system's facts,
-// and the opener and shell plug-ins, which are not served here.
+// and the shell plug-in's program runs.
 #include "shell/services/os_facts.hpp"
 #include "shell/services/path_service.hpp"
-#include "shell/services/plugin.hpp"
-#include "shell/services/shell_services.hpp"
-#include "tests/support/test_calls.hpp"
+#include "shell/services/shell_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -59,19 +58,32 @@ TEST(WindowsOsFacts, NameTheSystem) {
     EXPECT_TRUE(std::regex_match(*locale, std::regex(R"([a-z]{2,3}(-[A-Za-z0-9]+)*)"))) << *locale;
 }
 
-TEST(WindowsPlugins, OpenerAndShellAreNotServed) {
-    ServiceHost host;
-    const Grants grants;
-    const std::vector<Plugin> plugins = {opener_plugin(), shell_plugin()};
-    auto services = ShellServices::build(plugins, grants, {}, host);
-    ASSERT_TRUE(services.has_value()) << services.error();
-    EXPECT_FALSE(plugins[0].page_script.empty());
-    Runtime runtime{1};
-    for (const char* name : {"plugin:opener|reveal_item_in_dir", "plugin:shell|open"}) {
-        testing::TestCall call;
-        auto made = call.make(name, nlohmann::json::object(), runtime);
-        EXPECT_FALSE((*services)->serve(made)) << name;
-    }
+// The output stand-in beside this test program.
+std::string output_standin() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return platform::from_wide(
+        (std::filesystem::path(path).parent_path() / L"caseloom-output-standin.exe").native());
+}
+
+// Both streams read together to their ends (each far beyond a pipe's buffer), NUL bytes kept,
+// the exit code reported, and output past the bound refused with the program stopped.
+TEST(WindowsRunProgram, CapturesBothStreamsWholeAndBoundsWhatItKeeps) {
+    const auto both = run_program(output_standin(), {"3000000", "2000000", "3"}, "");
+    ASSERT_TRUE(both.has_value()) << both.error();
+    EXPECT_EQ(both->out, std::string(3000000, 'a') + std::string("x\0y", 3));
+    EXPECT_EQ(both->err, std::string(2000000, 'b'));
+    EXPECT_EQ(both->code, 3);
+    EXPECT_EQ(both->signal, std::nullopt);
+
+    const auto just_over =
+        run_program(output_standin(), {std::to_string(max_program_output - 2), "0", "0"}, "");
+    ASSERT_FALSE(just_over.has_value());
+    EXPECT_EQ(just_over.error(), "the program wrote more than 64 MiB of output and was stopped");
+    const auto at_bound =
+        run_program(output_standin(), {std::to_string(max_program_output - 3), "0", "0"}, "");
+    ASSERT_TRUE(at_bound.has_value()) << at_bound.error();
+    EXPECT_EQ(at_bound->out.size(), max_program_output);
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ TEST(UserPaths, UserNameTellsMissingFromNotText) {
         {{"not text, with controls of every range", "\x01\x1f\x7f\xc2\x85\xc2\x9f\xc2\xa0\xff"},
          std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
                          "\"\\u0001\\u001f\\u007f\\u0085\\u009f\xc2\xa0\\xFF\"")},
+        // Here a value's bytes are only bytes: an encoded surrogate is no code of its own.
+        {{"not text, the bytes of an encoded surrogate", "a\xed\xa0\x80" "b"},
+         std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
+                         "\"a\\xED\\xA0\\x80b\"")},
         {{"not text, a lead byte C2 before an invalid byte", "\xc2\xff"},
          std::unexpected("Failed to get USERNAME: environment variable was not valid unicode: "
                          "\"\\xC2\\xFF\"")},

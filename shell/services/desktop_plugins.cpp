@@ -1,4 +1,5 @@
-// The opener and shell plug-ins on Linux: served through the desktop (GIO).
+// The opener and shell plug-ins: their grants and scopes, the same on every system; the desktop
+// behind them is each system's own (desktop.hpp).
 #include "platform/result.hpp"
 #include "shell/services/plugin.hpp"
 
