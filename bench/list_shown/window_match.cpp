@@ -72,6 +72,14 @@ int mask_shift(unsigned long mask) {
     return shift;
 }
 
+// The part of the window that is compared.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // One shared-memory image of the window's size, read again on every change.
 class ShmGrabber {
   public:
@@ -81,6 +89,10 @@ class ShmGrabber {
         image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
                                  &segment_, attributes.width, attributes.height);
         if (!image_ || image_->bits_per_pixel != 32) return;
+        masks_[0] = image_->red_mask;
+        masks_[1] = image_->green_mask;
+        masks_[2] = image_->blue_mask;
+        for (int c = 0; c < 3; ++c) shifts_[c] = mask_shift(masks_[c]);
         segment_.shmid =
             shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
         if (segment_.shmid < 0) return;
@@ -102,33 +114,63 @@ class ShmGrabber {
 
     bool ready() const { return attached_; }
 
-    // The window as RGB, or nothing when it cannot be read (it went away or changed size).
-    std::optional<Image> grab() {
-        if (!attached_ || !XShmGetImage(display_, window_, image_, 0, 0, AllPlanes))
-            return std::nullopt;
+    // Reads the window as it is now; false when it cannot be read (it went away or changed size).
+    bool read() { return attached_ && XShmGetImage(display_, window_, image_, 0, 0, AllPlanes); }
+
+    // The last read, as RGB.
+    Image image() const {
         Image image{image_->width, image_->height, {}};
         image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-        const int shifts[] = {mask_shift(image_->red_mask), mask_shift(image_->green_mask),
-                              mask_shift(image_->blue_mask)};
         unsigned char* out = image.rgb.data();
         for (int y = 0; y < image.height; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(image_->data + y * image_->bytes_per_line);
             for (int x = 0; x < image.width; ++x) {
-                *out++ = static_cast<unsigned char>((row[x] & image_->red_mask) >> shifts[0]);
-                *out++ = static_cast<unsigned char>((row[x] & image_->green_mask) >> shifts[1]);
-                *out++ = static_cast<unsigned char>((row[x] & image_->blue_mask) >> shifts[2]);
+                const auto pixel = pixel_at(x, y);
+                for (int c = 0; c < 3; ++c) *out++ = channel(pixel, c);
             }
         }
         return image;
     }
 
+    // Whether the last read shows `reference` inside `box`: once all but a sliver of the box's
+    // pixels match, as a blinking caret or a pointer's hover would otherwise keep a finished
+    // screen from ever counting. The raw pixels are compared where they lie, and the count stops
+    // past the sliver, so that a screen still on its way costs the watcher little: the watcher
+    // shares the cores of what it times.
+    bool shows(const Image& reference, const Box& box) const {
+        if (image_->width != reference.width || image_->height != reference.height) return false;
+        const std::size_t allowed = static_cast<std::size_t>(box.width) * box.height / 1000;
+        std::size_t differing = 0;
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                const auto pixel = pixel_at(x, y);
+                const unsigned char* expected =
+                    &reference.rgb[(static_cast<std::size_t>(y) * reference.width + x) * 3];
+                for (int c = 0; c < 3; ++c) {
+                    if (std::abs(channel(pixel, c) - expected[c]) > 8) {
+                        if (++differing > allowed) return false;
+                        break;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
   private:
+    std::uint32_t pixel_at(int x, int y) const {
+        return reinterpret_cast<const std::uint32_t*>(image_->data + y * image_->bytes_per_line)[x];
+    }
+    int channel(std::uint32_t pixel, int c) const {
+        return static_cast<int>((pixel & masks_[c]) >> shifts_[c]);
+    }
+
     Display* display_;
     Window window_;
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     bool attached_ = false;
+    unsigned long masks_[3] = {};  // red, green, blue
+    int shifts_[3] = {};
 };
 
 bool save_ppm(const Image& image, const char* path) {
@@ -153,33 +195,6 @@ std::optional<Image> load_ppm(const char* path) {
             static_cast<std::streamsize>(image.rgb.size()));
     if (!in) return std::nullopt;
     return image;
-}
-
-// The part of the window that is compared.
-struct Box {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// Shown once all but a sliver of the box's pixels match: a blinking caret or a pointer's hover
-// would otherwise keep a finished screen from ever counting.
-bool shows(const Image& image, const Image& reference, const Box& box) {
-    if (image.width != reference.width || image.height != reference.height) return false;
-    std::size_t differing = 0;
-    for (int y = box.y; y < box.y + box.height; ++y) {
-        for (int x = box.x; x < box.x + box.width; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(image.rgb[i + c] - reference.rgb[i + c]) > 8) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return differing * 1000 <= static_cast<std::size_t>(box.width) * box.height;
 }
 
 double monotonic_seconds() {
@@ -233,12 +248,11 @@ int watch(Display* display, const char* title, const Image& reference, const Box
                 // Re-armed before reading, so a change during the read is reported again.
                 XDamageSubtract(display, damage, None, None);
                 XSync(display, False);
-                const auto image = grabber.grab();
-                if (!image) {
+                if (!grabber.read()) {
                     window_gone = true;
                     break;
                 }
-                if (shows(*image, reference, box)) {
+                if (grabber.shows(reference, box)) {
                     std::printf("%.6f %.6f %.6f\n", first_change, changed_at, cpu_seconds());
                     return 0;
                 }
@@ -283,7 +297,7 @@ int main(int argc, char** argv) {
         std::optional<Image> image;
         if (window) {
             ShmGrabber grabber(display, *window);
-            image = grabber.grab();
+            if (grabber.read()) image = grabber.image();
         }
         if (!image || !save_ppm(*image, argv[3])) {
             std::fprintf(stderr, "window_match: cannot save the window \"%s\"\n", argv[2]);
